@@ -1,0 +1,36 @@
+#include <QApplication>
+#include <QIcon>
+
+#include "app/mainwindow.h"
+#include "app/pictures.h"
+#include "login/dialog_login.h"
+#include "login/login_flags.h"
+#include "platform/self_kill.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
+    ensure_pictures_loaded();
+    const QIcon icon(QStringLiteral(":/res/logo-256.ico"));
+
+    MainWindow window;
+    QApplication::setWindowIcon(icon);
+
+    login_flags.login_mode = 0;
+    Dialog_login login(window.paths().user_conf_file, window.language_path());
+
+    QCoreApplication::setQuitLockEnabled(true);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        // Settings first: the watcher may end the process before the window's teardown.
+        window.sync_settings();
+        start_self_kill(2000);
+    }, Qt::DirectConnection);
+
+    login.setWindowFlags(login.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+    emit window.signal_init();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,530 @@
+#include "app/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextCodec>
+#include <QThread>
+
+#include "app/dialog_about.h"
+#include "app/my_event_filter.h"
+#include "app/pictures.h"
+#include "app/prompts.h"
+#include "config/app_state.h"
+#include "config/chip_settings.h"
+#include "config/ini_file.h"
+#include "config/texts.h"
+#include "image/image_buffer.h"
+#include "login/login_flags.h"
+#include "ui_mainwindow.h"
+#include "worker/meta_types.h"
+#include "worker/thread_main.h"
+
+namespace {
+
+const char *const button_style =
+    "QPushButton {background-color: rgb(100, 203, 255);border-radius:8px;}"
+    "QPushButton:hover {border:2px solid rgb(5,101,255)}"
+    "QPushButton:pressed {background-color: rgb(5,101,255)}";
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    ensure_pictures_loaded();
+    register_meta_types();
+    ui->setupUi(this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(qRound(available.width() * 0.45), qRound(available.height() * 0.45));
+    }
+    setStyleSheet(QStringLiteral("background-color: rgb(219, 230, 244);"));
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    m_manual_update_check = false;
+    slot_progress_bar_start();
+    for (QPushButton *button : {ui->pushButton_download_to_burner, ui->pushButton_verify_burner,
+                                ui->pushButton_view_buffer, ui->pushButton_key, ui->pushButton_view_custom_data,
+                                ui->pushButton_clear, ui->pushButton_about, ui->pushButton_exit})
+        button->setStyleSheet(QLatin1String(button_style));
+    for (ImageBuffer *image : {&main_image, &read_back_image, &firmware_main_image, &firmware_otp_image,
+                               &firmware_flash_image})
+        image->state = IMAGE_EMPTY;
+
+    m_program_dir = QDir(QCoreApplication::applicationDirPath());
+    m_paths = compute_user_paths(m_program_dir.absolutePath());
+    ensure_user_copies(m_paths);
+    open_settings();
+
+    language_english = m_user_conf->value(QStringLiteral("MainSetting/language")).toBool();
+    m_language_path = language_english ? m_paths.english_file : m_paths.chinese_file;
+    ui->action_chinese->setChecked(!language_english);
+    ui->action_english->setChecked(language_english);
+    m_texts = open_ini(m_language_path);
+    apply_window_texts();
+
+    m_output_scroll = ui->textEdit_output_msg->verticalScrollBar();
+
+    m_worker = new thread_main(nullptr);
+    m_worker_thread = new QThread(nullptr);
+    m_worker->moveToThread(m_worker_thread);
+    m_worker_thread->start(QThread::InheritPriority);
+    hand_worker_language();
+
+    m_auto_connect = m_user_conf->value(QStringLiteral("MainSetting/auto_connect")).toUInt() != 0;
+    ui->action_auto_connect->setChecked(m_auto_connect);
+    m_update_prompt = m_user_conf->value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
+    ui->action_tip_update->setChecked(m_update_prompt);
+    ui->action_no_tip->setChecked(!m_update_prompt);
+
+    connect_worker();
+    connect(&m_progress_timer, &QTimer::timeout, this, &MainWindow::slot_progress_bar_timer);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_event_filter;
+    emit signal_shifang();
+    m_worker_thread->requestInterruption();
+    m_worker_thread->quit();
+    m_worker_thread->wait();
+    delete m_worker;
+    m_worker_thread->deleteLater();
+    delete m_worker_thread;
+    delete ui;
+}
+
+void MainWindow::open_settings()
+{
+    m_chip_catalogue = open_ini(m_paths.user_chip_file);
+    m_user_conf = open_ini(m_paths.user_conf_file);
+    m_program_conf = open_ini(m_paths.master_conf_file);
+}
+
+void MainWindow::sync_settings()
+{
+    for (QSettings *settings : {m_chip_catalogue.get(), m_user_conf.get(), m_program_conf.get()})
+        settings->sync();
+}
+
+QString MainWindow::text(const char *key) const
+{
+    return msg_text(m_texts.get(), QLatin1String(key));
+}
+
+void MainWindow::connect_worker()
+{
+    thread_main *w = m_worker;
+    connect(this, &MainWindow::signal_connect, w, &thread_main::slot_connect);
+    connect(this, &MainWindow::signal_local_files, w, &thread_main::slot_local_files);
+    connect(this, &MainWindow::signal_connect_writer, w, &thread_main::slot_connect_writer);
+    connect(this, &MainWindow::signal_init, this, &MainWindow::slot_init);
+    connect(this, &MainWindow::signal_firmware_update, w, &thread_main::slot_firmware_update);
+    connect(this, &MainWindow::signal_write_to_writor, w, &thread_main::slot_write_to_writor);
+    connect(this, &MainWindow::signal_verify_burner, w, &thread_main::slot_check_to_writor);
+    connect(this, &MainWindow::signal_fir_version, w, &thread_main::slot_fir_version);
+    connect(this, &MainWindow::signal_clear_fir_version, w, &thread_main::slot_clear_fir_version);
+    connect(this, &MainWindow::signal_clear_writer, w, &thread_main::slot_clear_writer);
+    connect(this, &MainWindow::signal_file_encryption, w, &thread_main::slot_file_encryption);
+    connect(this, &MainWindow::signal_decrypt, w, &thread_main::slot_decrypt);
+    connect(this, &MainWindow::signal_view_update, w, &thread_main::slot_view_update);
+    connect(this, &MainWindow::signal_update_software, w, &thread_main::slot_update_software);
+    connect(this, &MainWindow::signal_view_custom_data, w, &thread_main::slot_view_custom_data);
+    connect(this, &MainWindow::signal_change_input_file, w, &thread_main::slot_change_input_file_thread);
+    connect(this, &MainWindow::signal_shifang, w, &thread_main::slot_shifang);
+
+    connect(w, qOverload<QString, QColor>(&thread_main::signal_print_msg), this,
+            qOverload<QString, QColor>(&MainWindow::slot_print_msg));
+    connect(w, qOverload<QString>(&thread_main::signal_print_msg), this,
+            qOverload<QString>(&MainWindow::slot_print_msg));
+    connect(w, &thread_main::signal_web_files, this, &MainWindow::slot_web_files);
+    connect(w, &thread_main::signal_web_dialog_ok, this, &MainWindow::slot_web_dialog_close);
+    connect(w, &thread_main::signal_verify_burner_clicked, this, &MainWindow::slot_verify_burner_clicked);
+    connect(w, &thread_main::signal_input_files_msg, this, &MainWindow::slot_input_files_msg);
+    connect(w, &thread_main::signal_file_encryption_input_successful, this,
+            &MainWindow::slot_file_encryption_input_successful);
+    connect(w, &thread_main::signal_encryption_data, this, &MainWindow::slot_encryption_data);
+    connect(w, &thread_main::signal_web_files_write, this, &MainWindow::slot_web_download_to_burner_clicked);
+    connect(w, &thread_main::signal_update_msg_data, this, &MainWindow::slot_update_msg_data);
+    connect(w, &thread_main::signal_update_soft, this, &MainWindow::slot_update_soft);
+    connect(w, &thread_main::signal_down_soft_successful, this, &MainWindow::slot_down_soft_successful);
+    connect(w, &thread_main::signal_progress_main_start, this, &MainWindow::slot_progress_bar_start);
+    connect(w, &thread_main::signal_progress_main_set_value, this, &MainWindow::slot_progress_bar_set_value);
+    connect(w, &thread_main::signal_change_input_file_thread, this, &MainWindow::slot_change_input_file);
+    connect(w, &thread_main::signal_clear_key, this, &MainWindow::slot_clear_key);
+    connect(w, &thread_main::signal_progress_bar_flag, this, &MainWindow::slot_progress_bar);
+    connect(w, &thread_main::signal_progress_bar_flag_notimer, this, &MainWindow::slot_progress_bar_notimer);
+    connect(w, &thread_main::signal_progress_bar_value, this, &MainWindow::slot_progress_bar_value);
+    connect(w, &thread_main::signal_web_file_chip_nane, this, &MainWindow::slot_web_file_chip_nane);
+    connect(w, &thread_main::signal_firmware_update_tip, this, &MainWindow::slot_firmware_update_tip);
+    connect(w, &thread_main::signal_control_enable, this, &MainWindow::slot_control_enable);
+}
+
+void MainWindow::apply_window_texts()
+{
+    setWindowTitle(text("OPERATION_TIPS/log_name"));
+    const struct {
+        QPushButton *button;
+        const char *key;
+    } buttons[] = {
+        {ui->pushButton_download_to_burner, "OPERATION_TIPS/main_download"},
+        {ui->pushButton_verify_burner, "OPERATION_TIPS/main_check"},
+        {ui->pushButton_view_buffer, "OPERATION_TIPS/main_buff"},
+        {ui->pushButton_key, "OPERATION_TIPS/main_key"},
+        {ui->pushButton_view_custom_data, "OPERATION_TIPS/main_custom_data"},
+        {ui->pushButton_about, "OPERATION_TIPS/main_about"},
+        {ui->pushButton_clear, "OPERATION_TIPS/main_clear"},
+        {ui->pushButton_exit, "OPERATION_TIPS/main_exit"},
+    };
+    for (const auto &b : buttons)
+        b.button->setText(text(b.key));
+    ui->groupBox_output_msg->setTitle(text("OPERATION_TIPS/main_log"));
+    ui->groupBox_msg->setTitle(text("OPERATION_TIPS/main_file_title"));
+    ui->groupBox_operate->setTitle(text("OPERATION_TIPS/main_operate"));
+    ui->label_chip->setText(text("OPERATION_TIPS/main_chip"));
+    ui->label_file->setText(text("OPERATION_TIPS/main_file"));
+    ui->label_msg->setText(text("OPERATION_TIPS/main_msg"));
+    const struct {
+        QMenu *menu;
+        const char *key;
+    } menus[] = {
+        {ui->menu_file, "OPERATION_TIPS/menu_file"}, {ui->menu_set, "OPERATION_TIPS/menu_set"},
+        {ui->menu_tool, "OPERATION_TIPS/menu_tool"}, {ui->menu_H, "OPERATION_TIPS/menu_help"},
+        {ui->menu, "OPERATION_TIPS/menu_language"}, {ui->menu_2, "OPERATION_TIPS/menu_soft_update"},
+        {ui->menu_3, "OPERATION_TIPS/menu_fm"},
+    };
+    for (const auto &m : menus)
+        m.menu->setTitle(text(m.key));
+    const struct {
+        QAction *action;
+        const char *key;
+    } actions[] = {
+        {ui->action_local_files, "OPERATION_TIPS/menu_local"},
+        {ui->action_web_files, "OPERATION_TIPS/menu_web"},
+        {ui->action_file_encryption, "OPERATION_TIPS/menu_enc"},
+        {ui->action_decrypt, "OPERATION_TIPS/menu_deenc"},
+        {ui->action_chinese, "OPERATION_TIPS/menu_chinese"},
+        {ui->action_english, "OPERATION_TIPS/menu_english"},
+        {ui->action_no_tip, "OPERATION_TIPS/menu_soft_update_no"},
+        {ui->action_tip_update, "OPERATION_TIPS/menu_soft_update_tip"},
+        {ui->action_auto_connect, "OPERATION_TIPS/menu_auto_connect"},
+        {ui->action_connect, "OPERATION_TIPS/menu_connect"},
+        {ui->action_fam_update, "OPERATION_TIPS/menu_fir_up"},
+        {ui->action_reset, "OPERATION_TIPS/menu_reset"},
+        {ui->action_clear_writer, "OPERATION_TIPS/menu_clear"},
+        {ui->action_clear_version, "OPERATION_TIPS/menu_clear_version"},
+        {ui->action_about, "OPERATION_TIPS/menu_about"},
+        {ui->action_help, "OPERATION_TIPS/menu_usr_help"},
+        {ui->action_view_update, "OPERATION_TIPS/menu_updata"},
+    };
+    for (const auto &a : actions)
+        a.action->setText(text(a.key));
+}
+
+void MainWindow::hand_worker_language()
+{
+    const QString language = m_language_path;
+    const QString conf = m_paths.user_conf_file;
+    const QString temp = m_paths.temp_dir;
+    thread_main *w = m_worker;
+    QMetaObject::invokeMethod(w, [w, language, conf, temp] { w->slot_set_language(language, conf, temp); });
+}
+
+void MainWindow::slot_init()
+{
+    ui->comboBox_chip->blockSignals(true);
+    ui->comboBox_chip->clear();
+    ui->comboBox_chip->addItems(catalogue_chip_names(*m_chip_catalogue));
+    ui->comboBox_chip->setCurrentIndex(-1);
+    ui->comboBox_chip->blockSignals(false);
+    int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
+    if (saved < 0 || saved >= ui->comboBox_chip->count())
+        saved = 0;
+    ui->comboBox_chip->setCurrentIndex(saved);
+
+    if (!m_event_filter) {
+        m_event_filter = new MyEventFilter;
+        ui->comboBox_chip->installEventFilter(m_event_filter);
+    }
+
+    if (login_flags.service_level == 1) {
+        m_handler_mode = false;
+        ui->action_normal_mode->setChecked(false);
+        ui->actionV824->setChecked(true);
+    } else {
+        for (QAction *a : {ui->action_ID, ui->action_read_pwd_file, ui->action_view_log_msg, ui->actionV824,
+                           ui->action_normal_mode, ui->action_testing_vpp})
+            a->setVisible(false);
+    }
+
+    const bool line_mode = login_flags.login_mode == LINE_MODE;
+    m_user_conf->setValue(QStringLiteral("MainSetting/soft_update"), line_mode ? 0 : 1);
+    m_update_prompt = m_user_conf->value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
+    ui->action_tip_update->setChecked(m_update_prompt);
+    ui->action_no_tip->setChecked(!m_update_prompt);
+    for (QAction *a : {ui->action_view_update, ui->action_no_tip, ui->action_tip_update})
+        a->setEnabled(!line_mode);
+
+    m_flash_self = m_user_conf->value(QStringLiteral("OFFLINE/flash_self")).toUInt();
+
+    if (!line_mode && m_update_prompt)
+        emit signal_view_update();
+
+    if (login_flags.config_user) {
+        for (QAction *a : {ui->action_web_files, ui->action_file_encryption, ui->action_decrypt})
+            a->setVisible(false);
+    } else {
+        ui->action_confige_file->setVisible(false);
+    }
+}
+
+void MainWindow::slot_print_msg(QString msg, QColor color)
+{
+    ui->textEdit_output_msg->setTextColor(color);
+    ui->textEdit_output_msg->append(msg);
+    m_output_scroll->setValue(m_output_scroll->maximum());
+}
+
+void MainWindow::slot_print_msg(QString msg)
+{
+    slot_print_msg(msg, Qt::black);
+}
+
+void MainWindow::slot_input_files_msg(QString msg)
+{
+    ui->textEdit_files_msg->setText(msg);
+}
+
+void MainWindow::slot_progress_bar_start()
+{
+    ui->progressBar_main->setValue(0);
+    ui->progressBar_main->hide();
+}
+
+void MainWindow::slot_progress_bar_set_value(int value)
+{
+    ui->progressBar_main->show();
+    ui->progressBar_main->setValue(value);
+    if (value == 100)
+        ui->progressBar_main->hide();
+}
+
+void MainWindow::slot_progress_bar(bool flag)
+{
+    m_progress_timer.setInterval(100);
+    m_progress_counter = 0;
+    if (flag) {
+        ui->progressBar_main->show();
+        m_progress_timer.start();
+    } else {
+        m_progress_timer.stop();
+        ui->progressBar_main->hide();
+    }
+}
+
+void MainWindow::slot_progress_bar_notimer(bool flag)
+{
+    m_progress_timer.setInterval(100);
+    m_progress_counter = 0;
+    if (flag) {
+        ui->progressBar_main->show();
+    } else {
+        m_progress_timer.stop();
+        ui->progressBar_main->hide();
+    }
+}
+
+void MainWindow::slot_progress_bar_value(int value)
+{
+    ui->progressBar_main->setValue(value);
+}
+
+void MainWindow::slot_progress_bar_timer()
+{
+    m_progress_counter = m_progress_counter == 100 ? 4 : m_progress_counter + 4;
+    ui->progressBar_main->setValue(m_progress_counter);
+}
+
+void MainWindow::slot_control_enable(bool flag)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->pushButton_download_to_burner, ui->pushButton_verify_burner, ui->pushButton_view_custom_data,
+             ui->pushButton_view_buffer, ui->pushButton_key, ui->pushButton_clear, ui->pushButton_about,
+             ui->pushButton_exit, ui->menu_file, ui->menu_H, ui->menu_set, ui->menu_tool})
+        w->setEnabled(flag);
+}
+
+void MainWindow::switch_language(bool english)
+{
+    language_english = english;
+    m_language_path = english ? m_paths.english_file : m_paths.chinese_file;
+    m_user_conf->setValue(QStringLiteral("MainSetting/language"), english ? 1 : 0);
+    ui->action_english->setChecked(english);
+    ui->action_chinese->setChecked(!english);
+    m_texts = open_ini(m_language_path);
+    show_chip_description();
+    hand_worker_language();
+    apply_window_texts();
+}
+
+void MainWindow::on_action_chinese_triggered()
+{
+    switch_language(false);
+}
+
+void MainWindow::on_action_english_triggered()
+{
+    switch_language(true);
+}
+
+void MainWindow::set_update_prompt(bool on)
+{
+    m_update_prompt = on;
+    m_user_conf->setValue(QStringLiteral("MainSetting/soft_update"), on ? 1 : 0);
+    ui->action_tip_update->setChecked(on);
+    ui->action_no_tip->setChecked(!on);
+}
+
+void MainWindow::on_action_no_tip_triggered()
+{
+    set_update_prompt(false);
+}
+
+void MainWindow::on_action_tip_update_triggered()
+{
+    set_update_prompt(true);
+}
+
+void MainWindow::on_actionV824_triggered()
+{
+    m_handler_mode = true;
+    if (login_flags.service_level == 1) {
+        ui->actionV824->setChecked(true);
+        ui->action_normal_mode->setChecked(false);
+    }
+}
+
+void MainWindow::on_action_normal_mode_triggered()
+{
+    m_handler_mode = false;
+    if (login_flags.service_level == 1) {
+        ui->action_normal_mode->setChecked(true);
+        ui->actionV824->setChecked(false);
+    }
+}
+
+void MainWindow::on_action_connect_triggered()
+{
+    emit signal_connect();
+}
+
+void MainWindow::on_action_auto_connect_triggered()
+{
+    m_auto_connect = !m_auto_connect;
+    ui->action_auto_connect->setChecked(m_auto_connect);
+    m_user_conf->setValue(QStringLiteral("MainSetting/auto_connect"), m_auto_connect ? 1 : 0);
+}
+
+void MainWindow::on_actionv4_1_triggered()
+{
+    emit signal_fir_version(m_fir_version_data);
+}
+
+void MainWindow::on_action_clear_version_triggered()
+{
+    emit signal_clear_fir_version();
+}
+
+void MainWindow::on_action_fam_update_triggered()
+{
+    emit signal_firmware_update();
+}
+
+void MainWindow::on_action_reset_triggered()
+{
+    const auto answer = show_message(QMessageBox::Question, text("MESSAGEBOX/resetting"),
+                                     text("MESSAGEBOX/tip_reset"), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    replace_user_copies(m_paths);
+    restart_program();
+    QCoreApplication::quit();
+}
+
+void MainWindow::on_action_help_triggered()
+{
+    const QString manual = language_english ? QStringLiteral("/Doc/Instructions for using Ombrel burner.pdf")
+                                            : QStringLiteral("/Doc/Ombrel烧录器使用说明.pdf");
+    open_document(m_paths.program_dir + manual);
+}
+
+void MainWindow::show_about_box()
+{
+    Dialog_about about(m_paths.user_conf_file);
+    about.setFixedSize(about.size());
+    about.setWindowFlags(about.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connect(this, &MainWindow::signal_about, &about, &Dialog_about::init);
+    emit signal_about();
+    exec_dialog(about);
+}
+
+void MainWindow::on_action_about_triggered()
+{
+    show_about_box();
+}
+
+void MainWindow::on_pushButton_about_clicked()
+{
+    show_about_box();
+}
+
+void MainWindow::on_action_view_update_triggered()
+{
+    m_manual_update_check = true;
+    emit signal_view_update();
+}
+
+void MainWindow::on_action_clear_writer_triggered()
+{
+    emit signal_clear_writer();
+}
+
+void MainWindow::on_pushButton_view_custom_data_clicked()
+{
+    emit signal_view_custom_data();
+}
+
+void MainWindow::on_pushButton_clear_clicked()
+{
+    ui->textEdit_output_msg->clear();
+}
+
+void MainWindow::on_pushButton_exit_clicked()
+{
+    m_interface_description.setFixedSize(m_interface_description.size());
+    m_interface_description.setWindowFlags(m_interface_description.windowFlags() &
+                                           ~Qt::WindowContextHelpButtonHint);
+    m_interface_description.show();
+}
+
+void MainWindow::slot_change_input_file()
+{
+    ui->textEdit_output_msg->clear();
+    slot_print_msg(text("LOGIN/file_type_input_error"), Qt::red);
+}
+
+// Operations of the subsystems still to come.
+void MainWindow::slot_web_files() {}
+void MainWindow::slot_web_dialog_close() {}
+void MainWindow::slot_verify_burner_clicked() {}
+void MainWindow::slot_file_encryption_input_successful() {}
+void MainWindow::slot_encryption_data(unsigned char *, QString) {}
+void MainWindow::slot_web_download_to_burner_clicked(bool, uint, bool, uint, bool, double, bool, int) {}
+void MainWindow::slot_update_soft(QString, QString, QString) {}
+void MainWindow::slot_down_soft_successful(QString) {}
+void MainWindow::slot_clear_key() {}
+void MainWindow::slot_firmware_update_tip() {}
+
+void MainWindow::slot_update_msg_data(QString) {}

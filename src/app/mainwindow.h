@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QDir>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/dialog_interface_description.h"
+#include "config/user_paths.h"
+
+class QScrollBar;
+class QSettings;
+class QThread;
+class MyEventFilter;
+class thread_main;
+
+namespace Ui {
+class MainWindow;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    thread_main *worker() const { return m_worker; }
+    QThread *worker_thread() const { return m_worker_thread; }
+    const UserPaths &paths() const { return m_paths; }
+    QSettings *chip_catalogue() const { return m_chip_catalogue.get(); }
+    QSettings *user_conf() const { return m_user_conf.get(); }
+    QSettings *program_conf() const { return m_program_conf.get(); }
+    QSettings *texts() const { return m_texts.get(); }
+    QString language_path() const { return m_language_path; }
+    bool handler_mode() const { return m_handler_mode; }
+    bool update_prompt() const { return m_update_prompt; }
+    bool manual_update_check() const { return m_manual_update_check; }
+    int progress_counter() const { return m_progress_counter; }
+    // Writes every settings object to disk; called before the process ends itself.
+    void sync_settings();
+
+signals:
+    void signal_connect();
+    void signal_local_files(QString file_path, QString file_type);
+    void signal_connect_writer();
+    void signal_init();
+    void signal_firmware_update();
+    void signal_write_to_writor(unsigned char *array, unsigned char *user_data, unsigned char *system_data,
+                                bool burn_times_add);
+    void signal_check_to_writor(unsigned char *array, unsigned char *array_sent, uint OffDataAddrSave);
+    void signal_verify_burner();
+    void signal_init_offline_dialog(char chip_type, QString chip_name, char file_type, unsigned char *flash_array,
+                                    unsigned char *burn_times_add_array, unsigned char *user_data,
+                                    unsigned char *system_data, uint *hex_key);
+    void signal_fir_version(unsigned char *data);
+    void signal_clear_fir_version();
+    void signal_clear_writer();
+    void signal_file_encryption(QString file_open_path, QString file_type);
+    void signal_decrypt(uint keydata, QString file_open_path, QString file_type);
+    void signal_view_update();
+    void signal_update_show(QString msg);
+    void signal_update_software(QString name);
+    void signal_update_dialog_language_init();
+    void signal_view_custom_data();
+    void signal_offline_otp_init(char file_operate_type, unsigned char *array, unsigned char *burn_times_add_array,
+                                 uint *hex_key);
+    void signal_change_input_file(QString file_path, QString file_type, int chip_type);
+    void signal_shifang();
+    void signal_about();
+    void signal_web_file_init();
+    void signal_tip_str(QString str);
+    void signal_ini_hex_init(int m_chip_type, QDir m_current_exe_path, QString m_file_open_path_last,
+                             QString m_file_open_Qdir_last);
+
+public slots:
+    void slot_init();
+    void slot_print_msg(QString msg, QColor color);
+    void slot_print_msg(QString msg);
+    void slot_input_files_msg(QString msg);
+    void slot_progress_bar_start();
+    void slot_progress_bar_set_value(int value);
+    void slot_progress_bar(bool flag);
+    void slot_progress_bar_notimer(bool flag);
+    void slot_progress_bar_value(int value);
+    void slot_progress_bar_timer();
+    void slot_control_enable(bool flag);
+    void slot_web_file_chip_nane(QString chip_name);
+    void slot_web_files();
+    void slot_web_dialog_close();
+    void slot_verify_burner_clicked();
+    void slot_file_encryption_input_successful();
+    void slot_encryption_data(unsigned char *data, QString file_path);
+    void slot_web_download_to_burner_clicked(bool web_temp_jiaozhun, uint web_temp_jiaozhun_address,
+                                             bool web_fre_jiaozhun, uint web_fre_jiaozhun_address,
+                                             bool web_fre_jingdu, double web_fre_jingdu_select, bool web_jiami_burn,
+                                             int burn_num);
+    void slot_update_msg_data(QString msg);
+    void slot_update_soft(QString version, QString Name, QString Description);
+    void slot_down_soft_successful(QString Name);
+    void slot_change_input_file();
+    void slot_clear_key();
+    void slot_firmware_update_tip();
+
+private slots:
+    void on_comboBox_chip_currentIndexChanged(const QString &name);
+    void on_action_chinese_triggered();
+    void on_action_english_triggered();
+    void on_action_no_tip_triggered();
+    void on_action_tip_update_triggered();
+    void on_actionV824_triggered();
+    void on_action_normal_mode_triggered();
+    void on_action_connect_triggered();
+    void on_action_auto_connect_triggered();
+    void on_actionv4_1_triggered();
+    void on_action_clear_version_triggered();
+    void on_action_fam_update_triggered();
+    void on_action_reset_triggered();
+    void on_action_help_triggered();
+    void on_action_about_triggered();
+    void on_action_view_update_triggered();
+    void on_action_clear_writer_triggered();
+    void on_pushButton_about_clicked();
+    void on_pushButton_view_custom_data_clicked();
+    void on_pushButton_clear_clicked();
+    void on_pushButton_exit_clicked();
+
+private:
+    void open_settings();
+    void apply_window_texts();
+    void switch_language(bool english);
+    void hand_worker_language();
+    void set_update_prompt(bool on);
+    void show_chip_description();
+    void show_about_box();
+    void connect_worker();
+    QString text(const char *key) const;
+
+    Ui::MainWindow *ui;
+    QDir m_program_dir;
+    UserPaths m_paths;
+    std::unique_ptr<QSettings> m_chip_catalogue;
+    std::unique_ptr<QSettings> m_user_conf;
+    std::unique_ptr<QSettings> m_program_conf;
+    std::unique_ptr<QSettings> m_texts;
+    QString m_language_path;
+    thread_main *m_worker = nullptr;
+    QThread *m_worker_thread = nullptr;
+    QScrollBar *m_output_scroll = nullptr;
+    MyEventFilter *m_event_filter = nullptr;
+    bool m_auto_connect = false;
+    bool m_update_prompt = false;
+    bool m_manual_update_check = false;
+    bool m_restoring = true;
+    bool m_handler_mode = false;
+    QTimer m_progress_timer;
+    int m_progress_counter = 0;
+    Dialog_interface_description m_interface_description;
+    QString m_file_path;
+    QString m_file_type;
+    // Read by the worker after the window has sent it; lives as long as the window.
+    unsigned char m_fir_version_data[2] = {0x01, 0x91};
+    // Key-generation setting of the encrypted program file, read at login.
+    unsigned m_flash_self = 0;
+};

@@ -1,0 +1,43 @@
+// Choosing the chip: loading its settings and telling the worker.
+#include "app/mainwindow.h"
+
+#include <QSettings>
+
+#include "config/app_state.h"
+#include "config/chip_settings.h"
+#include "login/login_flags.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
+{
+    ChipSettings chip;
+    const bool found = load_chip_settings(*m_chip_catalogue, name, chip);
+    if (found) {
+        current_chip = chip;
+        show_chip_description();
+    }
+    const bool restoring = m_restoring;
+    m_restoring = false;
+    if (!found)
+        return;
+    const int index = ui->comboBox_chip->currentIndex();
+    if (!restoring || login_flags.config_user) {
+        emit signal_connect();
+        m_program_conf->setValue(QStringLiteral("MainSetting/current_chip_type"), index);
+    }
+    if (!restoring)
+        emit signal_change_input_file(m_file_path, m_file_type, current_chip.chip_type);
+}
+
+void MainWindow::show_chip_description()
+{
+    ui->textEdit_display_msg->setText(language_english ? current_chip.Edescription : current_chip.description);
+}
+
+void MainWindow::slot_web_file_chip_nane(QString chip_name)
+{
+    current_chip.chip_type = chip_type_for_model(chip_name);
+    const int index = catalogue_chip_names(*m_chip_catalogue).indexOf(chip_name);
+    if (index >= 0)
+        ui->comboBox_chip->setCurrentIndex(index);
+}

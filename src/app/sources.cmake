@@ -1,0 +1,9 @@
+list(APPEND OMBREL_GUI_SOURCES
+  app/pictures.cpp
+  app/prompts.cpp
+  app/my_event_filter.cpp
+  app/dialog_tip.cpp
+  app/dialog_about.cpp
+  app/dialog_interface_description.cpp
+  app/mainwindow.cpp
+  app/mainwindow_chip.cpp)

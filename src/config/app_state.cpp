@@ -1,0 +1,3 @@
+#include "config/app_state.h"
+
+bool language_english = false;

@@ -1,0 +1,89 @@
+#include "config/chip_settings.h"
+
+#include <QSettings>
+
+#include <cmath>
+
+ChipSettings current_chip;
+
+int volt_code(double volts)
+{
+    if (!std::isfinite(volts) || std::fabs(volts) > 1.0e6)
+        return 0;
+    // Hundredths first, to drop the binary noise of values such as 12.45.
+    const long long hundredths = std::llround(volts * 100.0);
+    const long long magnitude = (hundredths < 0 ? -hundredths : hundredths) + 5;
+    const long long tenths = magnitude / 10;
+    return static_cast<int>(hundredths < 0 ? -tenths : tenths);
+}
+
+QStringList catalogue_chip_names(QSettings &catalogue)
+{
+    QStringList names;
+    const QStringList groups = catalogue.childGroups();
+    for (const QString &group : groups)
+        names << group.mid(2);
+    return names;
+}
+
+namespace {
+
+int int_value(QSettings &s, const char *key)
+{
+    return s.value(QLatin1String(key)).toInt();
+}
+
+} // namespace
+
+bool load_chip_settings(QSettings &catalogue, const QString &name, ChipSettings &out)
+{
+    const QStringList groups = catalogue.childGroups();
+    for (const QString &group : groups) {
+        if (group.mid(2) != name)
+            continue;
+        catalogue.beginGroup(group);
+        ChipSettings c;
+        c.chip_type = int_value(catalogue, "chip_type");
+        c.code_size = catalogue.value(QStringLiteral("code_size")).toUInt();
+        c.memory_width = int_value(catalogue, "memory_width");
+        c.vpp_code = volt_code(catalogue.value(QStringLiteral("ProVPP")).toDouble());
+        c.vdd_code = volt_code(catalogue.value(QStringLiteral("ProVDD")).toDouble());
+        c.description = catalogue.value(QStringLiteral("description")).toString();
+        c.Edescription = catalogue.value(QStringLiteral("Edescription")).toString();
+        c.FreTrim = int_value(catalogue, "FreTrim") != 0;
+        c.FreTrimDif = int_value(catalogue, "FreTrimDif");
+        c.FreCommendData = int_value(catalogue, "FreCommendData");
+        c.Crcsign = int_value(catalogue, "Crcsign") != 0;
+        c.IDEnable = int_value(catalogue, "IDEnable") != 0;
+        c.IDCode = int_value(catalogue, "IDCode");
+        c.OnOffDelay480 = int_value(catalogue, "OnOffDelay480") != 0;
+        c.chip_name = name;
+        catalogue.endGroup();
+        out = c;
+        return true;
+    }
+    return false;
+}
+
+int chip_type_for_model(const QString &model)
+{
+    static const struct {
+        const char *name;
+        int chip_type;
+    } table[] = {
+        {"ZKA-1001", 2}, {"ZKA-1002", 2}, {"ZKA-1002B", 2},
+        {"ZKB-2001", 3}, {"ZKB-2002", 3}, {"ZKB-2003", 3},
+        {"ZKA-1003", 4},
+        {"ZKC-3001", 5},
+        {"ZKD-4001", 6}, {"ZKD-4002", 6},
+        {"ZKD-4003", 7},
+        {"ZKE-5001", 8}, {"ZKE-5002", 8},
+        {"ZKD-4004", 9},
+        {"ZKD-4005", 10},
+    };
+    for (const auto &row : table) {
+        if (model == QLatin1String(row.name))
+            return row.chip_type;
+    }
+    return 1;
+}

@@ -1,0 +1,2 @@
+list(APPEND OMBREL_CORE_SOURCES
+  image/image_buffer.cpp)

@@ -1,0 +1,81 @@
+#include "login/dialog_login.h"
+
+#include <QPixmap>
+#include <QSettings>
+
+#include "app/pictures.h"
+#include "app/prompts.h"
+#include "config/ini_file.h"
+#include "config/texts.h"
+#include "login/login_roles.h"
+#include "ui_dialog_login.h"
+
+namespace {
+
+const char *const button_style =
+    "QPushButton {background-color: rgb(100, 203, 255);border-radius:8px;}"
+    "QPushButton:hover {border:2px solid rgb(5,101,255)}"
+    "QPushButton:pressed {background-color: rgb(5,101,255)}";
+
+} // namespace
+
+Dialog_login::Dialog_login(const QString &user_conf_path, const QString &language_path, QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_login)
+{
+    ensure_pictures_loaded();
+    ui->setupUi(this);
+    ui->label_logo->setPixmap(QPixmap(QStringLiteral(":/res/logo-96.ico")));
+    ui->pushButton_login->setStyleSheet(QLatin1String(button_style));
+    m_conf = open_ini(user_conf_path);
+    m_texts = open_ini(language_path);
+    ui->lineEdit_user->setPlaceholderText(text("OPERATION_TIPS/login_user"));
+    ui->lineEdit_pwd->setPlaceholderText(text("OPERATION_TIPS/login_pwd"));
+    ui->pushButton_login->setText(text("LOGIN/login"));
+    ui->checkBox->setText(text("LOGIN/save"));
+    m_remember = m_conf->value(QStringLiteral("LOGIN/save_pwd")).toBool();
+    ui->checkBox->setChecked(m_remember);
+    if (m_remember) {
+        ui->lineEdit_user->setText(m_conf->value(QStringLiteral("LOGIN/user")).toString());
+        ui->lineEdit_pwd->setText(m_conf->value(QStringLiteral("LOGIN/passward")).toString());
+    } else {
+        ui->lineEdit_user->setText(default_login_user());
+    }
+}
+
+Dialog_login::~Dialog_login()
+{
+    delete ui;
+}
+
+QString Dialog_login::text(const char *key) const
+{
+    return msg_text(m_texts.get(), QLatin1String(key));
+}
+
+void Dialog_login::on_checkBox_clicked()
+{
+    m_remember = !m_remember;
+}
+
+void Dialog_login::on_pushButton_login_clicked()
+{
+    m_user = ui->lineEdit_user->text().toLower();
+    m_password = ui->lineEdit_pwd->text().toLower();
+    const LoginOutcome outcome = attempt_login(m_user, m_password, login_flags);
+    if (outcome != LoginOutcome::Accepted) {
+        show_tip(text("MESSAGEBOX/tip_login"), msg_text(m_texts.get(), login_message_key(outcome)));
+        return;
+    }
+    save_credentials();
+    m_texts.reset();
+    m_conf.reset();
+    accept();
+}
+
+void Dialog_login::save_credentials()
+{
+    m_conf->setValue(QStringLiteral("LOGIN/save_pwd"), QString::asprintf("%d", m_remember ? 1 : 0));
+    m_conf->setValue(QStringLiteral("LOGIN/passward"), m_password);
+    m_conf->setValue(QStringLiteral("LOGIN/user"), m_user);
+    m_conf->sync();
+}

@@ -1,0 +1,3 @@
+#include "login/login_flags.h"
+
+LoginFlags login_flags;

@@ -1,0 +1,4 @@
+list(APPEND OMBREL_CORE_SOURCES
+  worker/meta_types.cpp
+  worker/thread_main.cpp
+  worker/thread_main_pending.cpp)

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The worker: runs every programmer, file and network operation in its own thread,
+// one at a time in the order of the window's signals, and reports through signals.
+class thread_main : public QObject {
+    Q_OBJECT
+public:
+    explicit thread_main(QObject *parent = nullptr);
+    ~thread_main() override;
+
+    // The worker's own view of the current language file and the per-user paths.
+    QString language_path() const { return m_language_path; }
+    QString conf_path() const { return m_conf_path; }
+    QString temp_dir() const { return m_temp_dir; }
+    // Text of a "GROUP/name" key in the current language.
+    QString text(const QString &key) const;
+
+    const QColor highlight_colour = Qt::red;
+    const QColor neutral_colour = QColor(128, 128, 128, 255);
+
+signals:
+    void signal_print_msg(QString msg, QColor color);
+    void signal_print_msg(QString msg);
+    void signal_web_files();
+    void signal_web_dialog_ok();
+    void signal_web_msg_successful(QString driver_chip_Code);
+    void signal_web_dialog_error_tip(QString str);
+    void signal_verify_burner_clicked();
+    void signal_input_files_msg(QString msg);
+    void signal_byte_or_word(bool color, QString str);
+    void signal_byte_or_word_out(bool color, QString str);
+    void signal_view_buff_progressBar_display();
+    void signal_view_buff_progressBar_valueChanged(int value);
+    void signal_file_encryption_input_successful();
+    void signal_encryption_data(unsigned char *data, QString file_path);
+    void signal_web_files_write(bool web_temp_jiaozhun, uint web_temp_jiaozhun_address, bool web_fre_jiaozhun,
+                                uint web_fre_jiaozhun_address, bool web_fre_jingdu, double web_fre_jingdu_select,
+                                bool web_jiami_burn, int burn_num);
+    void signal_update_msg_data(QString msg);
+    void signal_update_soft(QString version, QString Name, QString Description);
+    void signal_down_soft_successful(QString Name);
+    void signal_program_bar_start(bool flag);
+    void signal_program_bar_value(int value);
+    void signal_update_end();
+    void signal_progress_main_start();
+    void signal_progress_main_set_value(int value);
+    void signal_change_input_file_thread();
+    void signal_clear_key();
+    void signal_progress_bar_flag(bool flag);
+    void signal_progress_bar_flag_notimer(bool flag);
+    void signal_progress_bar_value(int value);
+    void signal_web_file_bar(int flag);
+    void signal_web_file_chip_nane(QString chip_name);
+    void signal_firmware_update_tip();
+    void signal_control_enable(bool flag);
+    void signal_ini_hex_open_ini();
+
+public slots:
+    // Given at start-up and on every language switch. The worker opens its own texts
+    // object on the file, so the window can replace its own without a race.
+    void slot_set_language(QString language_path, QString conf_path, QString temp_dir);
+
+    void slot_connect();
+    void slot_connect_writer();
+    void slot_local_files(QString file_path, QString file_type);
+    void slot_firmware_update();
+    void slot_write_to_writor(unsigned char *array, unsigned char *user_data, unsigned char *system_data,
+                              bool burn_times_add);
+    void slot_check_to_writor();
+    void slot_fir_version(unsigned char *data);
+    void slot_clear_fir_version();
+    void slot_clear_writer();
+    void slot_file_encryption(QString file_open_path, QString file_type);
+    void slot_decrypt(uint keydata, QString file_open_path, QString file_type);
+    void slot_view_update();
+    void slot_update_software(QString name);
+    void slot_view_custom_data();
+    void slot_change_input_file_thread(QString file_path, QString file_type, int chip_type);
+    void slot_shifang();
+    void slot_web_files(int version_id, int write_number, QString usr_name, QString password);
+    void slot_hex_web_data(int version_id, int write_number, QString usr_name, QString password,
+                           QString driver_chip_Code);
+    void slot_buff_view_byte_or_word(int chip_type, int flag, bool *color_buff, unsigned char *data_in,
+                                     unsigned char *data_recv);
+    void slot_operate(bool check_null, bool all_erase, bool burn, bool verification, bool protect);
+    void slot_download_update_ini_msg_finish();
+
+private:
+    void print_key(const QString &key, const QColor &colour);
+
+    std::unique_ptr<QSettings> m_texts;
+    QString m_language_path;
+    QString m_conf_path;
+    QString m_temp_dir;
+};
