@@ -23,7 +23,9 @@ public:
     // Text of a "GROUP/name" key in the current language.
     QString text(const QString &key) const;
 
-    const QColor highlight_colour = Qt::red;
+    // Shown red like an error, but a distinct value so that a reader of the lines (the
+    // command-line program) does not count a highlighted report line as an error.
+    const QColor highlight_colour = QColor::fromHsv(0, 255, 255);
     const QColor neutral_colour = QColor(128, 128, 128, 255);
 
 signals:

@@ -1,0 +1,105 @@
+#include "cli/cli_context.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTextStream>
+
+#include "config/app_state.h"
+#include "config/chip_settings.h"
+#include "config/ini_file.h"
+#include "worker/meta_types.h"
+#include "worker/thread_main.h"
+
+CliContext::CliContext(QTextStream &out) : m_out(out)
+{
+    register_meta_types();
+    m_paths = compute_user_paths(QCoreApplication::applicationDirPath());
+    ensure_user_copies(m_paths);
+    m_catalogue = open_ini(m_paths.user_chip_file);
+    m_user_conf = open_ini(m_paths.user_conf_file);
+    m_program_conf = open_ini(m_paths.master_conf_file);
+    language_english = m_user_conf->value(QStringLiteral("MainSetting/language")).toBool();
+    m_worker = new thread_main(nullptr);
+    QObject::connect(m_worker, qOverload<QString, QColor>(&thread_main::signal_print_msg),
+                     [this](const QString &msg, const QColor &colour) { on_worker_line(msg, colour); });
+}
+
+CliContext::~CliContext()
+{
+    delete m_worker;
+}
+
+QString take_option(QStringList &args, const QString &name, bool *found, bool *malformed)
+{
+    *found = false;
+    *malformed = false;
+    const QString flag = QStringLiteral("--") + name;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(flag + QLatin1Char('='))) {
+            *found = true;
+            const QString value = args[i].mid(flag.size() + 1);
+            args.removeAt(i);
+            return value;
+        }
+        if (args[i] == flag) {
+            *found = true;
+            if (i + 1 >= args.size()) {
+                *malformed = true;
+                args.removeAt(i);
+                return QString();
+            }
+            const QString value = args[i + 1];
+            args.removeAt(i + 1);
+            args.removeAt(i);
+            return value;
+        }
+    }
+    return QString();
+}
+
+bool CliContext::take_common_options(QStringList &args)
+{
+    bool found = false;
+    bool malformed = false;
+    const QString lang = take_option(args, QStringLiteral("lang"), &found, &malformed);
+    if (malformed || (found && lang != QLatin1String("zh") && lang != QLatin1String("en"))) {
+        print(QStringLiteral("--lang takes zh or en"), true);
+        return false;
+    }
+    if (found)
+        language_english = lang == QLatin1String("en");
+    m_worker->slot_set_language(language_english ? m_paths.english_file : m_paths.chinese_file,
+                                m_paths.user_conf_file, m_paths.temp_dir);
+
+    QString chip = take_option(args, QStringLiteral("chip"), &found, &malformed);
+    if (malformed) {
+        print(QStringLiteral("--chip takes a chip model name"), true);
+        return false;
+    }
+    const QStringList names = catalogue_chip_names(*m_catalogue);
+    if (!found) {
+        const int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
+        chip = saved >= 0 && saved < names.size() ? names.at(saved) : QString();
+    }
+    if (!load_chip_settings(*m_catalogue, chip, current_chip)) {
+        print(QStringLiteral("unknown chip \"%1\"; the catalogue has: %2").arg(chip, names.join(QStringLiteral(", "))),
+              true);
+        return false;
+    }
+    return true;
+}
+
+void CliContext::print(const QString &line, bool error)
+{
+    if (error) {
+        ++m_error_lines;
+        m_out << "error: ";
+    }
+    m_out << line << '\n';
+    m_out.flush();
+}
+
+void CliContext::on_worker_line(const QString &msg, const QColor &colour)
+{
+    print(msg, colour == QColor(Qt::red));
+}
