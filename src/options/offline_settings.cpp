@@ -1,0 +1,118 @@
+#include "options/offline_settings.h"
+
+#include "options/option_fields.h"
+#include "options/record_bytes.h"
+
+#include <QSettings>
+
+namespace {
+
+QString key(const char *name)
+{
+    return QStringLiteral("OFFLINE/") + QLatin1String(name);
+}
+
+bool read_hex(QSettings &conf, const QString &k, std::uint32_t &value)
+{
+    return parse_hex32(conf.value(k).toString().trimmed(), value);
+}
+
+bool read_count(QSettings &conf, const QString &k, std::uint32_t &value)
+{
+    std::uint64_t v = 0;
+    if (!parse_decimal(conf.value(k).toString().trimmed(), 0xFFFFFFFFu, v))
+        return false;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+QString hex8(std::uint32_t v)
+{
+    return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::uint32_t flash_temp_default(QSettings &conf, int chip_type, std::uint32_t previous)
+{
+    const char *name = nullptr;
+    std::uint32_t fallback = previous;
+    switch (chip_type) {
+    case 2:
+        name = "brix5_temp_data";
+        fallback = 0x0801DF00;
+        break;
+    case 3:
+        name = "yy_temp_data";
+        break;
+    case 4:
+        name = "brix4_temp_data";
+        break;
+    case 5:
+        name = "xs01_temp_data";
+        break;
+    case 6:
+        name = "xs02_temp_data";
+        fallback = 0x8400;
+        break;
+    case 9:
+        name = "xs03_temp_data";
+        fallback = 0x8400;
+        break;
+    default:
+        return previous;
+    }
+    std::uint32_t value = 0;
+    return read_hex(conf, key(name), value) ? value : fallback;
+}
+
+void load_flash_settings(QSettings &conf, FlashOptions &o)
+{
+    for (int n = 0; n < CUSTOM_WORDS; ++n)
+        read_hex(conf, key("flash_custom_data") + QString::number(n + 1), o.words[static_cast<std::size_t>(n)]);
+    read_hex(conf, key("flash_custom_data_self"), o.step);
+    read_hex(conf, key("flash_custom_data_start_address"), o.custom_address);
+    bool ok = false;
+    const int length = conf.value(key("flash_custom_length")).toInt(&ok);
+    if (ok && length >= 0 && length <= 8)
+        o.custom_length_index = length;
+    const int area = conf.value(key("flash_custom_p_or_d")).toInt(&ok);
+    if (ok && (area == 0 || area == 1))
+        o.custom_data_area = area == 1;
+    read_count(conf, key("yy_burn_times"), o.burn_count);
+}
+
+void save_flash_settings(QSettings &conf, const FlashOptions &o)
+{
+    for (int n = 0; n < CUSTOM_WORDS; ++n)
+        conf.setValue(key("flash_custom_data") + QString::number(n + 1), hex8(o.words[static_cast<std::size_t>(n)]));
+    conf.setValue(key("flash_custom_data_self"), hex8(o.step));
+    conf.setValue(key("flash_custom_data_start_address"), hex8(o.custom_address));
+    conf.setValue(key("flash_custom_length"), o.custom_length_index);
+    conf.setValue(key("flash_custom_p_or_d"), o.custom_data_area ? 1 : 0);
+    if (o.burn_limit)
+        conf.setValue(key("yy_burn_times"), QString::number(o.burn_count));
+}
+
+void load_otp_settings(QSettings &conf, OtpOptions &o, QStringList &channel_texts)
+{
+    read_hex(conf, key("otp_temp_check_value"), o.temp_address);
+    read_hex(conf, key("otp_fre_check_value"), o.fre_address);
+    read_hex(conf, key("otp_start_value"), o.custom_address);
+    // The count is saved under otp_burn_number; otp_burn_times is the older name.
+    if (!read_count(conf, key("otp_burn_number"), o.burn_count))
+        read_count(conf, key("otp_burn_times"), o.burn_count);
+    channel_texts.clear();
+    for (int k = 1; k <= 4; ++k)
+        channel_texts << conf.value(key("otp_custom_data") + QString::number(k)).toString();
+}
+
+void save_otp_settings(QSettings &conf, const OtpOptions &o, const QStringList &channel_texts)
+{
+    conf.setValue(key("otp_temp_check_value"), QString::number(o.temp_address, 16).toUpper());
+    conf.setValue(key("otp_fre_check_value"), QString::number(o.fre_address, 16).toUpper());
+    conf.setValue(key("otp_start_value"), QString::number(o.custom_address, 16).toUpper());
+    for (int k = 0; k < 4 && k < channel_texts.size(); ++k)
+        conf.setValue(key("otp_custom_data") + QString::number(k + 1), channel_texts[k]);
+    conf.setValue(key("otp_burn_number"), QString::number(o.burn_count));
+}

@@ -1,0 +1,10 @@
+list(APPEND OMBREL_CORE_SOURCES
+  options/flash_record.cpp
+  options/otp_record.cpp
+  options/sector_list.cpp
+  options/protect_mask.cpp
+  options/option_fields.cpp
+  options/user_data_file.cpp
+  options/otp_channel_list.cpp
+  options/voice_store.cpp
+  options/offline_settings.cpp)
