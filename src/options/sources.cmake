@@ -8,3 +8,8 @@ list(APPEND OMBREL_CORE_SOURCES
   options/otp_channel_list.cpp
   options/voice_store.cpp
   options/offline_settings.cpp)
+list(APPEND OMBREL_GUI_SOURCES
+  options/dialog_offline_write_protect.cpp
+  options/dialog_offline_custom_erase.cpp
+  options/dialog_offline_write.cpp
+  options/dialog_offline_write_otp.cpp)

@@ -1,0 +1,90 @@
+#include "options/dialog_offline_custom_erase.h"
+
+#include "app/prompts.h"
+#include "config/texts.h"
+#include "options/sector_list.h"
+#include "ui_dialog_offline_custom_erase.h"
+
+Dialog_offline_custom_erase::Dialog_offline_custom_erase(QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_custom_erase)
+{
+    ui->setupUi(this);
+}
+
+Dialog_offline_custom_erase::~Dialog_offline_custom_erase()
+{
+    delete ui;
+}
+
+void Dialog_offline_custom_erase::slot_init(char chip_type)
+{
+    m_chip_type = chip_type;
+    ui->label_tip->setText(msg_text(m_texts, QStringLiteral("web_dialog/tip2")));
+    ui->pushButton_cancle->setText(msg_text(m_texts, QStringLiteral("web_dialog/cancle")));
+    ui->pushButton_ok->setText(msg_text(m_texts, QStringLiteral("web_dialog/ok")));
+    ui->textEdit_nvr->clear();
+    ui->textEdit_flash->clear();
+    ui->checkBox_flash_allerase->setChecked(false);
+    m_nvr.clear();
+    m_flash.clear();
+    m_nvr_word = 0;
+    m_flash_bitmap.fill(0);
+    m_erase_all = false;
+
+    const bool nvr_offered = nvr_sector_range(chip_type).low <= nvr_sector_range(chip_type).high;
+    const bool flash_offered = flash_sector_range(chip_type).low <= flash_sector_range(chip_type).high;
+    ui->textEdit_nvr->setEnabled(nvr_offered);
+    ui->textEdit_flash->setEnabled(flash_offered);
+    ui->checkBox_flash_allerase->setEnabled(!flash_offered);
+    switch (chip_type) {
+    case 3:
+        ui->label_sector_nvr->setText(QStringLiteral("Nvr"));
+        ui->label_sector_flash->setText(QStringLiteral("Flash sector:(0~127)"));
+        break;
+    case 6:
+        ui->label_sector_nvr->setText(msg_text(m_texts, QStringLiteral("web_dialog/Nvr_13")));
+        ui->label_sector_flash->setText(QStringLiteral("Flash sector:(0~63)"));
+        break;
+    case 10:
+        ui->label_sector_nvr->setText(QStringLiteral("Nvr sector:(2)"));
+        ui->label_sector_flash->setText(QStringLiteral("Flash"));
+        break;
+    default:
+        ui->label_sector_nvr->setText(msg_text(m_texts, QStringLiteral("web_dialog/Nvr_114")));
+        ui->label_sector_flash->setText(QStringLiteral("Flash"));
+        break;
+    }
+}
+
+void Dialog_offline_custom_erase::on_pushButton_ok_clicked()
+{
+    std::vector<int> nvr;
+    std::vector<int> flash;
+    const bool nvr_ok = !ui->textEdit_nvr->isEnabled() ||
+                        parse_sector_list(ui->textEdit_nvr->toPlainText(), nvr_sector_range(m_chip_type), nvr);
+    const bool flash_ok = nvr_ok && (!ui->textEdit_flash->isEnabled() ||
+                                     parse_sector_list(ui->textEdit_flash->toPlainText(),
+                                                       flash_sector_range(m_chip_type), flash));
+    if (!nvr_ok || !flash_ok) {
+        show_message(QMessageBox::Warning, msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/msg_title")),
+                     msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/offline_custom_erase")), QMessageBox::Ok,
+                     this);
+        return;
+    }
+    m_nvr = nvr;
+    m_flash = flash;
+    m_nvr_word = nvr_sector_word(nvr);
+    m_flash_bitmap = flash_sector_bitmap(flash);
+    m_erase_all = ui->checkBox_flash_allerase->isChecked();
+    accept();
+}
+
+void Dialog_offline_custom_erase::on_pushButton_cancle_clicked()
+{
+    reject();
+}
+
+void Dialog_offline_custom_erase::on_checkBox_flash_allerase_stateChanged(int state)
+{
+    m_erase_all = state == Qt::Checked;
+}

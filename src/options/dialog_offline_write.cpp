@@ -1,0 +1,779 @@
+#include "options/dialog_offline_write.h"
+
+#include "app/prompts.h"
+#include "config/app_state.h"
+#include "config/texts.h"
+#include "options/flash_record.h"
+#include "options/offline_settings.h"
+#include "options/option_fields.h"
+#include "options/protect_mask.h"
+#include "options/record_bytes.h"
+#include "options/sector_list.h"
+#include "options/user_data_file.h"
+#include "options/voice_store.h"
+#include "ui_dialog_offline_write.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The widgets of the form itself, without the helpers Qt creates inside combo boxes
+// and scroll areas (popups, viewports, scroll bars).
+QList<QWidget *> form_widgets(const QWidget *dialog)
+{
+    static const char *const prefixes[] = {"checkBox_", "lineEdit_", "comboBox_", "pushButton_",
+                                           "radioButton_", "groupBox", "label", "textBrowser_"};
+    QList<QWidget *> widgets;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        for (const char *prefix : prefixes)
+            if (w->objectName().startsWith(QLatin1String(prefix))) {
+                widgets << w;
+                break;
+            }
+    }
+    return widgets;
+}
+
+// A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
+constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
+
+QString hex_text(std::uint32_t v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+Dialog_offline_write::Dialog_offline_write(QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write), m_own_user_data(USER_DATA_SIZE, 0xFF),
+      m_own_system_data(SYSTEM_DATA_SIZE, 0)
+{
+    ui->setupUi(this);
+    connect(this, &Dialog_offline_write::signal_write_protect_init, &m_protect,
+            &Dialog_offline_write_protect::slot_init);
+    connect(this, &Dialog_offline_write::signal_offline_custom_erase_init, &m_custom_erase,
+            &Dialog_offline_custom_erase::slot_init);
+    for (QDialog *sub : std::initializer_list<QDialog *>{&m_protect, &m_custom_erase})
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+Dialog_offline_write::~Dialog_offline_write()
+{
+    delete ui;
+}
+
+void Dialog_offline_write::set_environment(const QSettings *texts, QSettings *user_conf, const QString &program_dir)
+{
+    m_texts = texts;
+    m_user_conf = user_conf;
+    m_program_dir = program_dir;
+}
+
+QString Dialog_offline_write::text(const char *key) const
+{
+    return msg_text(m_texts, QLatin1String(key));
+}
+
+void Dialog_offline_write::warn(const char *key)
+{
+    show_message(QMessageBox::Warning, text("OFFLINEWRITERDIALOG/msg_title"), text(key), QMessageBox::Ok, this);
+}
+
+QLineEdit *Dialog_offline_write::word_field(int word) const
+{
+    return findChild<QLineEdit *>(QStringLiteral("lineEdit_data%1_flash").arg(word));
+}
+
+void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char file_type, unsigned char *flash_array,
+                                     unsigned char *burn_times_add_array, unsigned char *user_data,
+                                     unsigned char *system_data, uint *hex_key)
+{
+    m_chip.chip_type = chip_type;
+    m_chip.chip_name = chip_name;
+    m_file_type = file_type;
+    m_flash_array = flash_array;
+    m_burn_times_add_array = burn_times_add_array;
+    m_user_data = user_data;
+    m_system_data = system_data;
+    m_hex_key = hex_key;
+
+    // Filling combos and restoring values must not run the handlers that open
+    // sub-dialogs or show warnings.
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QWidget *w : form_widgets(this))
+        blockers.push_back(std::make_unique<QSignalBlocker>(w));
+
+    reset_availability();
+    if (m_user_data)
+        std::memset(m_user_data, 0xFF, USER_DATA_SIZE);
+    ui->lineEdit_voice_file->clear();
+    voice_store.length = 0;
+    voice_store.file_name.clear();
+    apply_texts();
+    fill_combos();
+    ui->label_hard_reset->setText(QStringLiteral("TIP:操作硬件复位关闭前,请先将芯片P45引脚接高电平"));
+    ui->label_P_or_D_Tip->setText(address_tip(chip_type, chip_name));
+
+    if (file_type == 0) {
+        m_options = FlashOptions();
+        std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
+        std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
+    }
+    if (m_user_conf) {
+        load_flash_settings(*m_user_conf, m_options);
+        // A web burn file brings its own calibration address.
+        if (file_type != 1)
+            m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
+    }
+    apply_family_rules(file_type);
+    restore_widgets();
+    m_options_at_open = m_options;
+    m_user_data_at_open = m_own_user_data;
+}
+
+void Dialog_offline_write::reset_availability()
+{
+    for (QWidget *w : form_widgets(this)) {
+        w->setEnabled(true);
+        w->setVisible(true);
+    }
+    ui->textBrowser_custom_erase_tip->hide();
+}
+
+void Dialog_offline_write::apply_texts()
+{
+    setWindowTitle(text("OFFLINEWRITERDIALOG/title_flash"));
+    const struct {
+        QWidget *widget;
+        const char *key;
+    } items[] = {
+        {ui->groupBox_burn_select, "OFFLINEWRITERDIALOG/group1"},
+        {ui->label_erase_mode, "OFFLINEWRITERDIALOG/erase_mode"},
+        {ui->checkBox_burn, "OFFLINEWRITERDIALOG/burn"},
+        {ui->checkBox_check, "OFFLINEWRITERDIALOG/check"},
+        {ui->checkBox_check_null, "OFFLINEWRITERDIALOG/check_null"},
+        {ui->checkBox_auto_burn, "OFFLINEWRITERDIALOG/auto_burn"},
+        {ui->checkBox_lower_rank, "OFFLINEWRITERDIALOG/lower_rank"},
+        {ui->checkBox_encrypt_burn, "OFFLINEWRITERDIALOG/encrypt_burn"},
+        {ui->checkBox_chip_encry, "OFFLINEWRITERDIALOG/chip_encry"},
+        {ui->checkBox_temperature_calibra, "OFFLINEWRITERDIALOG/temp_calibra_check"},
+        {ui->checkBox_erase_error, "OFFLINEWRITERDIALOG/erase_error"},
+        {ui->label_debug_port, "OFFLINEWRITERDIALOG/debug_port"},
+        {ui->label_bor, "OFFLINEWRITERDIALOG/bor"},
+        {ui->label_hardware_reset, "OFFLINEWRITERDIALOG/hardware_reset"},
+        {ui->label_SRAM, "OFFLINEWRITERDIALOG/sram"},
+        {ui->label_chip_jiami, "OFFLINEWRITERDIALOG/chip_jiami"},
+        {ui->label_password, "OFFLINEWRITERDIALOG/password"},
+        {ui->groupBox_user_data_burn, "OFFLINEWRITERDIALOG/group_user_data"},
+        {ui->checkBox_data_erase, "OFFLINEWRITERDIALOG/data_erase"},
+        {ui->checkBox_burn_files, "OFFLINEWRITERDIALOG/burn_files"},
+        {ui->pushButton_burn_files, "OFFLINEWRITERDIALOG/open_file"},
+        {ui->groupBox_burn_times, "OFFLINEWRITERDIALOG/group4"},
+        {ui->checkBox_burn_times, "OFFLINEWRITERDIALOG/burn_times"},
+        {ui->checkBox_burn_times_add, "OFFLINEWRITERDIALOG/burn_times_add"},
+        {ui->groupBox_pro_level, "OFFLINEWRITERDIALOG/group_protect"},
+        {ui->checkBox_protect_level, "OFFLINEWRITERDIALOG/protect_level"},
+        {ui->label_read_protect, "OFFLINEWRITERDIALOG/read_protect"},
+        {ui->label_write_protect, "OFFLINEWRITERDIALOG/write_protect"},
+        {ui->label_user_bytes, "OFFLINEWRITERDIALOG/user_bytes"},
+        {ui->groupBox_voice_data, "OFFLINEWRITERDIALOG/group_voice"},
+        {ui->checkBox_enable_voice_operate, "OFFLINEWRITERDIALOG/voice_enable"},
+        {ui->pushButton_voice_file, "OFFLINEWRITERDIALOG/open_file"},
+        {ui->label_voice_erase_type, "OFFLINEWRITERDIALOG/voice_erase_type"},
+        {ui->checkBox_voice_check_null, "OFFLINEWRITERDIALOG/check_null"},
+        {ui->checkBox_voice_burn, "OFFLINEWRITERDIALOG/burn"},
+        {ui->checkBox_voice_check, "OFFLINEWRITERDIALOG/check"},
+        {ui->groupBox_hex, "OFFLINEWRITERDIALOG/group_key"},
+        {ui->label_key, "OFFLINEWRITERDIALOG/hex_key"},
+        {ui->groupBox_flash_grou, "OFFLINEWRITERDIALOG/group9"},
+        {ui->checkBox_custom_data_burn_flash, "OFFLINEWRITERDIALOG/en_custom_data"},
+        {ui->label_custom_address, "OFFLINEWRITERDIALOG/otp_address"},
+        {ui->radioButton_user_program, "OFFLINEWRITERDIALOG/user_program"},
+        {ui->radioButton_user_data, "OFFLINEWRITERDIALOG/user_data"},
+        {ui->label_step, "OFFLINEWRITERDIALOG/otp_data_self_add"},
+        {ui->groupBox_custom_data, "OFFLINEWRITERDIALOG/custom_words"},
+        {ui->label_tongdao1, "OFFLINEWRITERDIALOG/tongdao1"},
+        {ui->label_tongdao2, "OFFLINEWRITERDIALOG/tongdao2"},
+        {ui->label_tongdao3, "OFFLINEWRITERDIALOG/tongdao3"},
+        {ui->label_tongdao4, "OFFLINEWRITERDIALOG/tongdao4"},
+        {ui->pushButton_ok, "OFFLINEWRITERDIALOG/ok"},
+        {ui->pushButton_cancle, "OFFLINEWRITERDIALOG/cancle"},
+    };
+    for (const auto &item : items) {
+        const QString t = text(item.key);
+        if (auto *box = qobject_cast<QGroupBox *>(item.widget))
+            box->setTitle(t);
+        else if (auto *button = qobject_cast<QAbstractButton *>(item.widget))
+            button->setText(t);
+        else if (auto *label = qobject_cast<QLabel *>(item.widget))
+            label->setText(t);
+    }
+}
+
+void Dialog_offline_write::fill_combos()
+{
+    auto fill = [this](QComboBox *combo, std::initializer_list<const char *> keys) {
+        combo->clear();
+        for (const char *key : keys)
+            combo->addItem(text(key));
+    };
+    const int type = m_chip.chip_type;
+    fill(ui->comboBox_protect_level_read, {"OFFLINEWRITERDIALOG/read_protect0", "OFFLINEWRITERDIALOG/read_protect1",
+                                           "OFFLINEWRITERDIALOG/read_protect2"});
+    fill(ui->comboBox_protect_level_write,
+         {"OFFLINEWRITERDIALOG/write_protect0", "OFFLINEWRITERDIALOG/write_protect1",
+          "OFFLINEWRITERDIALOG/write_protect2"});
+    const bool six = type == 6 || type == 7;
+    fill(ui->comboBox_custom_data_burn_length_flash,
+         {"OFFLINEWRITERDIALOG/data_length_text0",
+          six ? "OFFLINEWRITERDIALOG/data_length_text1_6" : "OFFLINEWRITERDIALOG/data_length_text1",
+          "OFFLINEWRITERDIALOG/data_length_text2", "OFFLINEWRITERDIALOG/data_length_text3",
+          "OFFLINEWRITERDIALOG/data_length_text4", "OFFLINEWRITERDIALOG/data_length_text5",
+          "OFFLINEWRITERDIALOG/data_length_text6", "OFFLINEWRITERDIALOG/data_length_text7",
+          "OFFLINEWRITERDIALOG/data_length_text8"});
+    fill(ui->comboBox_erase_mode, {"OFFLINEWRITERDIALOG/erase_mode1", "OFFLINEWRITERDIALOG/erase_mode2"});
+    if (type == 3 || type == 4 || type == 5 || type == 6 || type == 7 || type == 9 || type == 10)
+        ui->comboBox_erase_mode->addItem(text("OFFLINEWRITERDIALOG/erase_mode3_xs2"));
+    fill(ui->comboBox_debug_port, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/debug_port_close",
+                                   "OFFLINEWRITERDIALOG/debug_port_open"});
+    fill(ui->comboBox_bor, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/bor_reset_close",
+                            "OFFLINEWRITERDIALOG/bor_reset_open"});
+    fill(ui->comboBox_hardware_reset,
+         {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/hardware_reset_close",
+          "OFFLINEWRITERDIALOG/hardware_reset_open"});
+    fill(ui->comboBox_chip_jiami, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/chip3_jiami",
+                                   "OFFLINEWRITERDIALOG/chip3_jiemi",
+                                   "OFFLINEWRITERDIALOG/chip3_DecryptionAndEncryption"});
+    fill(ui->comboBox_SRAM, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/SRAM_jiang",
+                             "OFFLINEWRITERDIALOG/SRAM_sheng", "OFFLINEWRITERDIALOG/SRAM_quan"});
+    fill(ui->comboBox_voice_erase_type,
+         {"OFFLINEWRITERDIALOG/voice_erase_full", "OFFLINEWRITERDIALOG/voice_erase_none"});
+}
+
+void Dialog_offline_write::apply_family_rules(char file_type)
+{
+    const int type = m_chip.chip_type;
+    FlashOptions &o = m_options;
+
+    const bool erase_error_family = type == 5 || type == 6 || type == 7 || type == 9 || type == 10;
+    ui->checkBox_erase_error->setEnabled(erase_error_family);
+    if (!erase_error_family)
+        o.erase_error = false;
+    // These settings apply to one operation only and start from "no operation".
+    o.sram = o.chip_encrypt_mode = o.debug_port = o.hardware_reset = o.bor = 0;
+    for (QWidget *w : {static_cast<QWidget *>(ui->comboBox_SRAM), static_cast<QWidget *>(ui->comboBox_chip_jiami),
+                       static_cast<QWidget *>(ui->comboBox_debug_port),
+                       static_cast<QWidget *>(ui->comboBox_hardware_reset), static_cast<QWidget *>(ui->comboBox_bor)})
+        w->setEnabled(type == 7);
+
+    const bool temp_allowed =
+        !(type == 7 || type == 9 || type == 10 || (type == 2 && m_chip.chip_name != QLatin1String("ZKA-1002B")));
+    if (!temp_allowed) {
+        ui->checkBox_temperature_calibra->setEnabled(false);
+        ui->lineEdit_temperature_calibra->setEnabled(false);
+        o.temp_calibration = false;
+        o.temp_address = 0;
+    }
+    if (type != 9) {
+        ui->groupBox_voice_data->setEnabled(false);
+        o.voice = o.voice_blank_check = o.voice_burn = o.voice_verify = false;
+    }
+
+    // A feature the family lacks is switched off as well as greyed out, so that a
+    // choice made for another chip never reaches this chip's record.
+    auto disable = [](QWidget *w, bool &flag) {
+        w->setEnabled(false);
+        flag = false;
+    };
+    if (type != 3)
+        disable(ui->checkBox_encrypt_burn, o.encrypt_burn);
+    switch (type) {
+    case 2:
+    case 6:
+    case 7:
+    case 9:
+        disable(ui->checkBox_chip_encry, o.chip_encrypt);
+        break;
+    case 3:
+        disable(ui->checkBox_check_null, o.blank_check);
+        disable(ui->checkBox_chip_encry, o.chip_encrypt);
+        disable(ui->checkBox_lower_rank, o.lower_rank);
+        ui->groupBox_user_data_burn->hide();
+        o.user_data_erase = o.user_data_burn = false;
+        ui->radioButton_user_program->hide();
+        ui->radioButton_user_data->hide();
+        o.custom_data_area = false;
+        ui->groupBox_pro_level->hide();
+        o.protect = false;
+        break;
+    case 8:
+        ui->comboBox_erase_mode->setEnabled(false);
+        disable(ui->checkBox_lower_rank, o.lower_rank);
+        disable(ui->checkBox_data_erase, o.user_data_erase);
+        disable(ui->checkBox_burn_files, o.user_data_burn);
+        ui->lineEdit_burn_file_name->setEnabled(false);
+        ui->pushButton_burn_files->setEnabled(false);
+        ui->groupBox_pro_level->setEnabled(false);
+        o.protect = false;
+        disable(ui->radioButton_user_data, o.custom_data_area);
+        break;
+    default:
+        break;
+    }
+    if (o.erase_mode >= ui->comboBox_erase_mode->count() || (type == 8 && o.erase_mode != ERASE_FULL))
+        o.erase_mode = ERASE_FULL;
+
+    const bool keyed = file_type == 2;
+    ui->groupBox_hex->setVisible(keyed);
+    ui->groupBox_hex->setEnabled(keyed);
+
+    const bool forced_limit = file_type == 1 || file_type == 3;
+    if (forced_limit)
+        o.burn_limit = true;
+    else
+        o.burn_limit = false;
+    ui->checkBox_burn_times->setEnabled(!forced_limit);
+    ui->lineEdit_burn_times->setEnabled(forced_limit);
+}
+
+bool Dialog_offline_write::six_byte_words() const
+{
+    return (m_chip.chip_type == 6 || m_chip.chip_type == 7) && m_options.custom_length_index == 1;
+}
+
+void Dialog_offline_write::restore_widgets()
+{
+    const FlashOptions &o = m_options;
+    ui->comboBox_erase_mode->setCurrentIndex(o.erase_mode);
+    ui->checkBox_burn->setChecked(o.burn);
+    ui->checkBox_check->setChecked(o.verify);
+    ui->checkBox_check_null->setChecked(o.blank_check);
+    ui->checkBox_auto_burn->setChecked(o.auto_burn);
+    ui->checkBox_lower_rank->setChecked(o.lower_rank);
+    ui->checkBox_encrypt_burn->setChecked(o.encrypt_burn);
+    ui->checkBox_chip_encry->setChecked(o.chip_encrypt);
+    ui->checkBox_temperature_calibra->setChecked(o.temp_calibration);
+    ui->lineEdit_temperature_calibra->setText(hex_text(o.temp_address, 4));
+    if (ui->checkBox_temperature_calibra->isEnabled())
+        ui->lineEdit_temperature_calibra->setEnabled(o.temp_calibration);
+    ui->checkBox_erase_error->setChecked(o.erase_error);
+    ui->comboBox_debug_port->setCurrentIndex(o.debug_port);
+    ui->comboBox_bor->setCurrentIndex(o.bor);
+    ui->comboBox_hardware_reset->setCurrentIndex(o.hardware_reset);
+    ui->comboBox_SRAM->setCurrentIndex(o.sram);
+    ui->comboBox_chip_jiami->setCurrentIndex(o.chip_encrypt_mode);
+    ui->lineEdit_chip_jiami->clear();
+    ui->lineEdit_chip_jiami->setEnabled(false);
+
+    ui->checkBox_data_erase->setChecked(o.user_data_erase);
+    ui->checkBox_burn_files->setChecked(o.user_data_burn);
+    ui->lineEdit_burn_file_name->setText(o.user_data_file);
+    if (ui->checkBox_burn_files->isEnabled()) {
+        ui->lineEdit_burn_file_name->setEnabled(o.user_data_burn);
+        ui->pushButton_burn_files->setEnabled(o.user_data_burn);
+    }
+
+    ui->checkBox_burn_times->setChecked(o.burn_limit);
+    ui->lineEdit_burn_times->setText(QString::number(o.burn_count));
+    if (ui->checkBox_burn_times->isEnabled())
+        ui->lineEdit_burn_times->setEnabled(o.burn_limit);
+    ui->checkBox_burn_times_add->setChecked(o.burn_add);
+
+    ui->checkBox_protect_level->setChecked(o.protect);
+    ui->comboBox_protect_level_read->setCurrentIndex(o.read_level);
+    ui->comboBox_protect_level_write->setCurrentIndex(o.write_level);
+    ui->lineEdit_user_bytes->setText(hex_text(o.user_bytes, 2));
+    enable_protection_fields();
+
+    ui->checkBox_enable_voice_operate->setChecked(o.voice);
+    ui->comboBox_voice_erase_type->setCurrentIndex(o.voice_erase_type);
+    ui->checkBox_voice_check_null->setChecked(o.voice_blank_check);
+    ui->checkBox_voice_burn->setChecked(o.voice_burn);
+    ui->checkBox_voice_check->setChecked(o.voice_verify);
+    if (ui->groupBox_voice_data->isEnabled())
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->lineEdit_voice_file, ui->pushButton_voice_file,
+                                                           ui->comboBox_voice_erase_type, ui->checkBox_voice_check_null,
+                                                           ui->checkBox_voice_burn, ui->checkBox_voice_check})
+            w->setEnabled(o.voice);
+
+    ui->lineEdit_key->clear();
+
+    ui->checkBox_custom_data_burn_flash->setChecked(o.custom_data);
+    ui->comboBox_custom_data_burn_length_flash->setCurrentIndex(o.custom_length_index);
+    ui->lineEdit_custom_data_burn_address_flash->setText(hex_text(o.custom_address, 8));
+    ui->radioButton_user_program->setChecked(!o.custom_data_area);
+    ui->radioButton_user_data->setChecked(o.custom_data_area);
+    ui->lineEdit_step_self_add_flash->setText(hex_text(o.step, 8));
+    for (int n = 1; n <= CUSTOM_WORDS; ++n)
+        word_field(n)->setText(hex_text(o.words[static_cast<std::size_t>(n - 1)], 8));
+    if (six_byte_words()) {
+        // The six-byte entry shows a channel's first word with the low half of its second.
+        for (int channel = 0; channel < 4; ++channel) {
+            const std::size_t first = static_cast<std::size_t>(channel * 8);
+            word_field(channel * 8 + 1)
+                ->setText(hex_text(o.words[first + 1] & 0xFFFF, 4) + hex_text(o.words[first], 8));
+        }
+    }
+    enable_custom_fields();
+}
+
+void Dialog_offline_write::enable_protection_fields()
+{
+    if (!ui->groupBox_pro_level->isEnabled())
+        return;
+    const bool on = ui->checkBox_protect_level->isChecked();
+    ui->comboBox_protect_level_read->setEnabled(on);
+    ui->comboBox_protect_level_write->setEnabled(on);
+    ui->lineEdit_user_bytes->setEnabled(on && m_chip.chip_type == 2);
+}
+
+void Dialog_offline_write::enable_custom_fields()
+{
+    const bool on = ui->checkBox_custom_data_burn_flash->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->comboBox_custom_data_burn_length_flash, ui->lineEdit_custom_data_burn_address_flash,
+             ui->radioButton_user_program, ui->lineEdit_step_self_add_flash})
+        w->setEnabled(on);
+    ui->radioButton_user_data->setEnabled(on && m_chip.chip_type != 8);
+    const int index = ui->comboBox_custom_data_burn_length_flash->currentIndex();
+    ui->label_custom_tip->setText(text(six_byte_words() ? "OFFLINEWRITERDIALOG/custom_tip_6"
+                                                        : "OFFLINEWRITERDIALOG/custom_tip"));
+    enable_word_rows(on ? index : 0);
+}
+
+void Dialog_offline_write::enable_word_rows(int rows)
+{
+    for (int n = 1; n <= CUSTOM_WORDS; ++n) {
+        const int row = (n - 1) % 8 + 1;
+        word_field(n)->setEnabled(row <= rows);
+    }
+}
+
+void Dialog_offline_write::on_checkBox_temperature_calibra_clicked(bool checked)
+{
+    ui->lineEdit_temperature_calibra->setEnabled(checked);
+}
+
+void Dialog_offline_write::on_checkBox_burn_files_clicked(bool checked)
+{
+    ui->lineEdit_burn_file_name->setEnabled(checked);
+    ui->pushButton_burn_files->setEnabled(checked);
+}
+
+void Dialog_offline_write::on_checkBox_burn_times_clicked(bool checked)
+{
+    ui->lineEdit_burn_times->setEnabled(checked);
+}
+
+void Dialog_offline_write::on_checkBox_protect_level_clicked(bool)
+{
+    enable_protection_fields();
+}
+
+void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    if (index != 2) {
+        m_options.write_level = index;
+        m_options.write_mask = write_mask_for_level(m_chip.chip_type, index, m_options.write_mask);
+        return;
+    }
+    m_protect.setFixedSize(m_protect.geometry().size());
+    m_protect.set_chip(m_chip.chip_type, m_chip.chip_name, m_texts);
+    emit signal_write_protect_init();
+    if (exec_dialog(m_protect) == QDialog::Accepted) {
+        m_options.write_level = 2;
+        m_options.write_mask = m_protect.mask();
+        return;
+    }
+    m_options.write_level = 0;
+    const QSignalBlocker quiet(ui->comboBox_protect_level_write);
+    ui->comboBox_protect_level_write->setCurrentIndex(0);
+}
+
+void Dialog_offline_write::on_comboBox_protect_level_read_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    m_options.read_level = index;
+    if (index == 2 && m_chip.chip_type == 2)
+        warn("MESSAGEBOX/Read_Protect2_Warn");
+}
+
+void Dialog_offline_write::on_checkBox_custom_data_burn_flash_clicked(bool)
+{
+    enable_custom_fields();
+}
+
+void Dialog_offline_write::on_comboBox_custom_data_burn_length_flash_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    m_options.custom_length_index = index;
+    enable_custom_fields();
+}
+
+void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
+{
+    m_options.erase_mode = index;
+    if (index != ERASE_CUSTOM) {
+        ui->textBrowser_custom_erase_tip->hide();
+        return;
+    }
+    m_custom_erase.setFixedSize(m_custom_erase.geometry().size());
+    m_custom_erase.set_texts(m_texts);
+    emit signal_offline_custom_erase_init(static_cast<char>(m_chip.chip_type));
+    ui->textBrowser_custom_erase_tip->show();
+    if (exec_dialog(m_custom_erase) != QDialog::Accepted) {
+        m_options.erase_mode = ERASE_NONE;
+        ui->comboBox_erase_mode->setCurrentIndex(ERASE_NONE);
+        ui->textBrowser_custom_erase_tip->setText(erase_cancelled_summary(m_chip.chip_type, language_english));
+        return;
+    }
+    m_options.nvr_word = m_custom_erase.nvr_word();
+    m_options.flash_bitmap = m_custom_erase.flash_bitmap();
+    m_options.nvr_count = static_cast<int>(m_custom_erase.nvr_sectors().size());
+    m_options.flash_count = static_cast<int>(m_custom_erase.flash_sectors().size());
+    m_options.flash_erase_all = m_custom_erase.flash_erase_all();
+    ui->textBrowser_custom_erase_tip->setText(
+        erase_summary(m_chip.chip_type, m_custom_erase.nvr_sectors(), m_custom_erase.flash_sectors(),
+                      m_options.flash_erase_all, language_english)
+            .join(QLatin1Char('\n')));
+}
+
+void Dialog_offline_write::on_checkBox_enable_voice_operate_clicked(bool checked)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lineEdit_voice_file, ui->pushButton_voice_file,
+                                                       ui->comboBox_voice_erase_type, ui->checkBox_voice_check_null,
+                                                       ui->checkBox_voice_burn, ui->checkBox_voice_check})
+        w->setEnabled(checked);
+}
+
+void Dialog_offline_write::on_comboBox_voice_erase_type_activated(int index)
+{
+    m_options.voice_erase_type = index;
+}
+
+void Dialog_offline_write::on_pushButton_voice_file_clicked()
+{
+    const QString path = ask_open_file(this, QStringLiteral("Open"), m_program_dir,
+                                       QStringLiteral("BIN Files(*.BIN *bin)"));
+    if (path.isEmpty())
+        return;
+    switch (load_voice_file(path, voice_store)) {
+    case VoiceLoad::Ok:
+        ui->lineEdit_voice_file->setText(path);
+        break;
+    case VoiceLoad::TooLarge:
+        ui->lineEdit_voice_file->clear();
+        warn("MESSAGEBOX/file_size_over");
+        break;
+    case VoiceLoad::Unreadable:
+        ui->lineEdit_voice_file->clear();
+        warn("MESSAGEBOX/file_open_fail");
+        break;
+    }
+}
+
+void Dialog_offline_write::on_pushButton_burn_files_clicked()
+{
+    const QString path = ask_open_file(this, QStringLiteral("Open"), m_program_dir + QStringLiteral("/Doc"),
+                                       QStringLiteral("TEXT Files(*.txt *.TXT)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ui->lineEdit_burn_file_name->clear();
+        warn("MESSAGEBOX/file_open_fail");
+        return;
+    }
+    if (file.size() > USER_DATA_TEXT_LIMIT) {
+        ui->lineEdit_burn_file_name->clear();
+        warn("MESSAGEBOX/file_size_over");
+        return;
+    }
+    std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
+    read_user_data_text(QString::fromUtf8(file.read(USER_DATA_TEXT_LIMIT)), m_own_user_data.data());
+    ui->lineEdit_burn_file_name->setText(path);
+}
+
+void Dialog_offline_write::on_comboBox_chip_jiami_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    ui->lineEdit_chip_jiami->setEnabled(index >= 1 && index <= 3);
+    if (index == 3)
+        warn("MESSAGEBOX/Chip_Decryption_Encryption_Operation_tip");
+}
+
+void Dialog_offline_write::on_checkBox_chip_encry_clicked(bool checked)
+{
+    if (checked)
+        warn("MESSAGEBOX/Chip_Encryption_Warm");
+}
+
+void Dialog_offline_write::on_checkBox_encrypt_burn_clicked(bool checked)
+{
+    if (checked)
+        warn("MESSAGEBOX/Chip_Encryption_Warm_101");
+}
+
+bool Dialog_offline_write::read_custom_data(FlashOptions &o)
+{
+    o.custom_data_area = ui->radioButton_user_data->isChecked();
+    o.custom_length_index = ui->comboBox_custom_data_burn_length_flash->currentIndex();
+    if (!parse_hex32(ui->lineEdit_custom_data_burn_address_flash->text(), o.custom_address) ||
+        !custom_address_in_area(m_chip.chip_type, m_chip.chip_name, o.custom_data_area, o.custom_address,
+                                custom_length_code(m_chip.chip_type, o.custom_length_index))) {
+        warn("MESSAGEBOX/custom_start_address");
+        return false;
+    }
+    const bool six = (m_chip.chip_type == 6 || m_chip.chip_type == 7) && o.custom_length_index == 1;
+    for (int n = 1; n <= CUSTOM_WORDS; ++n) {
+        QLineEdit *field = word_field(n);
+        if (!field->isEnabled())
+            continue;
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        std::uint64_t v = 0;
+        if (!parse_hex_text(field->text(), six ? 12 : 8, v)) {
+            warn("MESSAGEBOX/custom_data");
+            return false;
+        }
+        o.words[i] = static_cast<std::uint32_t>(v);
+        if (six)
+            o.words[i + 1] = static_cast<std::uint32_t>(v >> 32);
+    }
+    if (!parse_hex32(ui->lineEdit_step_self_add_flash->text(), o.step)) {
+        warn("MESSAGEBOX/custom_data");
+        return false;
+    }
+    return true;
+}
+
+bool Dialog_offline_write::read_form(FlashOptions &o)
+{
+    o.erase_mode = ui->comboBox_erase_mode->currentIndex();
+    o.burn = ui->checkBox_burn->isChecked();
+    o.verify = ui->checkBox_check->isChecked();
+    o.blank_check = ui->checkBox_check_null->isChecked();
+    o.auto_burn = ui->checkBox_auto_burn->isChecked();
+    o.lower_rank = ui->checkBox_lower_rank->isChecked();
+    o.encrypt_burn = ui->checkBox_encrypt_burn->isChecked();
+    o.chip_encrypt = ui->checkBox_chip_encry->isChecked();
+    o.temp_calibration = ui->checkBox_temperature_calibra->isChecked();
+    o.erase_error = ui->checkBox_erase_error->isChecked();
+    o.debug_port = ui->comboBox_debug_port->currentIndex();
+    o.bor = ui->comboBox_bor->currentIndex();
+    o.hardware_reset = ui->comboBox_hardware_reset->currentIndex();
+    o.sram = ui->comboBox_SRAM->currentIndex();
+    o.chip_encrypt_mode = ui->comboBox_chip_jiami->currentIndex();
+    o.user_data_erase = ui->checkBox_data_erase->isChecked();
+    o.user_data_burn = ui->checkBox_burn_files->isChecked();
+    o.user_data_file = ui->lineEdit_burn_file_name->text();
+    o.burn_limit = ui->checkBox_burn_times->isChecked();
+    o.burn_add = ui->checkBox_burn_times_add->isChecked();
+    o.protect = ui->checkBox_protect_level->isChecked();
+    o.custom_data = ui->checkBox_custom_data_burn_flash->isChecked();
+    o.voice = ui->checkBox_enable_voice_operate->isChecked();
+    o.voice_erase_type = ui->comboBox_voice_erase_type->currentIndex();
+    o.voice_blank_check = ui->checkBox_voice_check_null->isChecked();
+    o.voice_burn = ui->checkBox_voice_burn->isChecked();
+    o.voice_verify = ui->checkBox_voice_check->isChecked();
+
+    if (o.burn_limit) {
+        std::uint64_t count = 0;
+        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
+            warn("offline_dialog_otp/burn_times");
+            return false;
+        }
+        o.burn_count = static_cast<std::uint32_t>(count);
+    }
+    if (o.temp_calibration &&
+        !valid_flash_temp_address(m_chip.chip_type, ui->lineEdit_temperature_calibra->text(), o.temp_address)) {
+        warn("offline_dialog_otp/temp");
+        return false;
+    }
+    if (o.user_data_burn && o.user_data_file.isEmpty()) {
+        warn("offline_dialog_otp/user_data_area");
+        return false;
+    }
+    if (o.protect) {
+        std::uint64_t bytes = 0;
+        if (!parse_hex_text(ui->lineEdit_user_bytes->text(), 5, bytes)) {
+            warn("MESSAGEBOX/user_byte_error");
+            return false;
+        }
+        o.user_bytes = static_cast<std::uint32_t>(bytes);
+        o.read_level = ui->comboBox_protect_level_read->currentIndex();
+        o.write_level = ui->comboBox_protect_level_write->currentIndex();
+    }
+    if (m_file_type == 2 && !parse_file_key(ui->lineEdit_key->text(), o.key)) {
+        warn("offline_dialog_otp/hex");
+        return false;
+    }
+    if (o.custom_data && !read_custom_data(o))
+        return false;
+    if (o.chip_encrypt_mode >= 1 && o.chip_encrypt_mode <= 3) {
+        const QString password = ui->lineEdit_chip_jiami->text();
+        if (password.size() != 8 || !parse_hex32(password, o.chip_password)) {
+            warn("MESSAGEBOX/input_8_pw");
+            return false;
+        }
+    }
+    const bool voice_on = m_chip.chip_type == 9 && o.voice;
+    if (voice_on && (o.voice_burn || o.voice_verify) &&
+        (voice_store.length == 0 || ui->lineEdit_voice_file->text().isEmpty())) {
+        warn("MESSAGEBOX/input_bin");
+        return false;
+    }
+    o.voice_length = voice_on ? voice_store.length : 0;
+    return true;
+}
+
+void Dialog_offline_write::on_pushButton_ok_clicked()
+{
+    FlashOptions o = m_options;
+    if (!read_form(o))
+        return;
+    m_options = o;
+
+    if (m_flash_array) {
+        if (m_file_type == 2) {
+            if (m_hex_key)
+                *m_hex_key = o.key;
+            encode_flash_keyed(o, m_chip, m_flash_array);
+        } else {
+            encode_flash_standard(o, m_chip, m_flash_array);
+        }
+    }
+    if (m_user_data)
+        std::memcpy(m_user_data, m_own_user_data.data(), USER_DATA_SIZE);
+    if (m_system_data)
+        std::memcpy(m_system_data, m_own_system_data.data(), SYSTEM_DATA_SIZE);
+    if (m_burn_times_add_array)
+        m_burn_times_add_array[0] = o.burn_add ? 1 : 0;
+    if (m_chip.chip_type == 9 && o.voice && voice_store.record_block.size() >= RECORD_SIZE)
+        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
+    if (m_user_conf)
+        save_flash_settings(*m_user_conf, o);
+    accept();
+}
+
+void Dialog_offline_write::on_pushButton_cancle_clicked()
+{
+    reject();
+}
+
+void Dialog_offline_write::reject()
+{
+    m_options = m_options_at_open;
+    m_own_user_data = m_user_data_at_open;
+    QDialog::reject();
+}

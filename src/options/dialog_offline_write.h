@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+#include "options/dialog_offline_custom_erase.h"
+#include "options/dialog_offline_write_protect.h"
+#include "options/flash_options.h"
+
+class QLineEdit;
+class QSettings;
+
+namespace Ui {
+class Dialog_offline_write;
+}
+
+// The offline options of the flash chip families (chip types 2 to 10). It shows only
+// what the current family supports, keeps the choices between openings, and on OK
+// writes the record and its side buffers.
+class Dialog_offline_write : public QDialog {
+    Q_OBJECT
+public:
+    explicit Dialog_offline_write(QWidget *parent = nullptr);
+    ~Dialog_offline_write() override;
+
+    // Texts, remembered settings and the program directory, given before each opening
+    // because the window replaces its texts object on a language switch.
+    void set_environment(const QSettings *texts, QSettings *user_conf, const QString &program_dir);
+    // The main window's channel mode, which decides the channel byte of the record.
+    void set_channel_mode(int mode) { m_chip.channel_mode = mode; }
+    // The remembered choices; the web burn file presets some of them before opening.
+    FlashOptions &options() { return m_options; }
+    QLineEdit *word_field(int word) const;
+    Dialog_offline_write_protect &protect_dialog() { return m_protect; }
+    Dialog_offline_custom_erase &custom_erase_dialog() { return m_custom_erase; }
+
+    // Cancel and Escape also forget what was changed while the dialog was open.
+    void reject() override;
+
+signals:
+    void signal_write_protect_init();
+    void signal_offline_custom_erase_init(char chip_type);
+
+public slots:
+    void slot_init(char chip_type, QString chip_name, char file_type, unsigned char *flash_array,
+                   unsigned char *burn_times_add_array, unsigned char *user_data, unsigned char *system_data,
+                   uint *hex_key);
+
+private slots:
+    void on_checkBox_temperature_calibra_clicked(bool checked);
+    void on_checkBox_burn_files_clicked(bool checked);
+    void on_checkBox_burn_times_clicked(bool checked);
+    void on_checkBox_protect_level_clicked(bool checked);
+    void on_comboBox_protect_level_write_currentIndexChanged(int index);
+    void on_comboBox_protect_level_read_currentIndexChanged(int index);
+    void on_checkBox_custom_data_burn_flash_clicked(bool checked);
+    void on_comboBox_custom_data_burn_length_flash_currentIndexChanged(int index);
+    void on_pushButton_ok_clicked();
+    void on_pushButton_cancle_clicked();
+    void on_pushButton_burn_files_clicked();
+    void on_comboBox_erase_mode_activated(int index);
+    void on_checkBox_enable_voice_operate_clicked(bool checked);
+    void on_comboBox_voice_erase_type_activated(int index);
+    void on_pushButton_voice_file_clicked();
+    void on_comboBox_chip_jiami_currentIndexChanged(int index);
+    void on_checkBox_chip_encry_clicked(bool checked);
+    void on_checkBox_encrypt_burn_clicked(bool checked);
+
+private:
+    QString text(const char *key) const;
+    void warn(const char *key);
+    void apply_texts();
+    void fill_combos();
+    void reset_availability();
+    void apply_family_rules(char file_type);
+    void restore_widgets();
+    void enable_word_rows(int rows);
+    void enable_protection_fields();
+    void enable_custom_fields();
+    bool six_byte_words() const;
+    bool read_form(FlashOptions &o);
+    bool read_custom_data(FlashOptions &o);
+
+    Ui::Dialog_offline_write *ui;
+    Dialog_offline_write_protect m_protect;
+    Dialog_offline_custom_erase m_custom_erase;
+    const QSettings *m_texts = nullptr;
+    QSettings *m_user_conf = nullptr;
+    QString m_program_dir;
+
+    FlashChip m_chip;
+    char m_file_type = 0;
+    unsigned char *m_flash_array = nullptr;
+    unsigned char *m_burn_times_add_array = nullptr;
+    unsigned char *m_user_data = nullptr;
+    unsigned char *m_system_data = nullptr;
+    uint *m_hex_key = nullptr;
+
+    FlashOptions m_options;
+    FlashOptions m_options_at_open;
+    std::vector<unsigned char> m_own_user_data;
+    std::vector<unsigned char> m_user_data_at_open;
+    std::vector<unsigned char> m_own_system_data;
+};

@@ -1,0 +1,396 @@
+#include "options/dialog_offline_write_otp.h"
+
+#include "app/prompts.h"
+#include "config/texts.h"
+#include "options/offline_settings.h"
+#include "options/option_fields.h"
+#include "options/otp_channel_list.h"
+#include "options/otp_record.h"
+#include "ui_dialog_offline_write_otp.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+// A custom temperature as typed: digits, optionally a point and more digits. Read as
+// text so that 25.05 gives 5 hundredths, not the 4 that binary floating point gives.
+bool parse_temperature(const QString &text, int &integer, int &hundredths)
+{
+    const int dot = text.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? text : text.left(dot);
+    const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    std::uint64_t w = 0;
+    if (!parse_decimal(whole, 255, w))
+        return false;
+    for (QChar c : fraction)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    integer = static_cast<int>(w);
+    hundredths = (fraction + QStringLiteral("00")).left(2).toInt();
+    return true;
+}
+
+} // namespace
+
+Dialog_offline_write_otp::Dialog_offline_write_otp(QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write_otp)
+{
+    ui->setupUi(this);
+}
+
+Dialog_offline_write_otp::~Dialog_offline_write_otp()
+{
+    delete ui;
+}
+
+void Dialog_offline_write_otp::set_environment(const QSettings *texts, QSettings *user_conf)
+{
+    m_texts = texts;
+    m_user_conf = user_conf;
+}
+
+QString Dialog_offline_write_otp::text(const char *key) const
+{
+    return msg_text(m_texts, QLatin1String(key));
+}
+
+void Dialog_offline_write_otp::warn(const char *key)
+{
+    show_message(QMessageBox::Warning, text("OFFLINEWRITERDIALOG/msg_title"), text(key), QMessageBox::Ok, this);
+}
+
+QList<QLineEdit *> Dialog_offline_write_otp::channel_fields() const
+{
+    return {ui->lineEdit_data, ui->lineEdit_data2, ui->lineEdit_data3, ui->lineEdit_data4};
+}
+
+void Dialog_offline_write_otp::apply_texts()
+{
+    setWindowTitle(text("OFFLINEWRITERDIALOG/title_otp"));
+    ui->groupBox->setTitle(text("OFFLINEWRITERDIALOG/group1"));
+    ui->groupBox_2->setTitle(text("OFFLINEWRITERDIALOG/group4"));
+    ui->groupBox_3->setTitle(text("OFFLINEWRITERDIALOG/group2"));
+    ui->groupBox_4->setTitle(text("OFFLINEWRITERDIALOG/group9"));
+    const struct {
+        QAbstractButton *button;
+        const char *key;
+    } buttons[] = {
+        {ui->checkBox_chakong, "OFFLINEWRITERDIALOG/check_null"},
+        {ui->checkBox_shaolu, "OFFLINEWRITERDIALOG/burn"},
+        {ui->checkBox_jiaoyan, "OFFLINEWRITERDIALOG/check"},
+        {ui->checkBox_auto_burn, "OFFLINEWRITERDIALOG/auto_burn"},
+        {ui->checkBox_jiamishaolu, "OFFLINEWRITERDIALOG/encrypt_burn"},
+        {ui->checkBox_vppjiaozhun, "OFFLINEWRITERDIALOG/vpp_calibration"},
+        {ui->checkBox_tempjiaozhun, "OFFLINEWRITERDIALOG/temp_calibra_check"},
+        {ui->checkBox_frejiaozhun, "OFFLINEWRITERDIALOG/fre_calibration_check"},
+        {ui->radioButton_no, "OFFLINEWRITERDIALOG/fre_calibration_no"},
+        {ui->radioButton_yes, "OFFLINEWRITERDIALOG/fre_calibration_set"},
+        {ui->checkBox_burn_times, "OFFLINEWRITERDIALOG/burn_times"},
+        {ui->checkBox_burn_times_add, "OFFLINEWRITERDIALOG/burn_times_add"},
+        {ui->checkBox_custom_temp_set, "OFFLINEWRITERDIALOG/otp_custom_temp_set"},
+        {ui->checkBox_custom_data_burn, "OFFLINEWRITERDIALOG/en_custom_data"},
+        {ui->checkBox_data_self_add, "OFFLINEWRITERDIALOG/otp_data_self_add"},
+        {ui->checkBox_crc_burn, "OFFLINEWRITERDIALOG/otp_verification_code"},
+        {ui->checkBox_BG, "OFFLINEWRITERDIALOG/BG_jiaozhun"},
+        {ui->pushButton_ok, "OFFLINEWRITERDIALOG/ok"},
+        {ui->pushButton_cancle, "OFFLINEWRITERDIALOG/cancle"},
+    };
+    for (const auto &b : buttons)
+        b.button->setText(text(b.key));
+    const struct {
+        QLabel *label;
+        const char *key;
+    } labels[] = {
+        {ui->label_accuracy, "OFFLINEWRITERDIALOG/accuracy"},
+        {ui->label_temp_huanjing, "OFFLINEWRITERDIALOG/temp_huanjing"},
+        {ui->label_address, "OFFLINEWRITERDIALOG/otp_address"},
+        {ui->label_tongdao1, "OFFLINEWRITERDIALOG/tongdao1"},
+        {ui->label_tongdao2, "OFFLINEWRITERDIALOG/tongdao2"},
+        {ui->label_tongdao3, "OFFLINEWRITERDIALOG/tongdao3"},
+        {ui->label_tongdao4, "OFFLINEWRITERDIALOG/tongdao4"},
+        {ui->label_key, "OFFLINEWRITERDIALOG/hex_key"},
+    };
+    for (const auto &l : labels)
+        l.label->setText(text(l.key));
+}
+
+void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *array_otp,
+                                         unsigned char *burn_times_add_array, uint *hex_key)
+{
+    m_file_type = file_operate_type;
+    m_array = array_otp;
+    m_burn_times_add_array = burn_times_add_array;
+    m_hex_key = hex_key;
+
+    const QSignalBlocker quiet_combo(ui->comboBox_jingdu);
+    apply_texts();
+    ui->comboBox_jingdu->clear();
+    if (m_wide_range)
+        ui->comboBox_jingdu->addItems({QStringLiteral("1%"), QStringLiteral("1.5%"), QStringLiteral("2%"),
+                                       QStringLiteral("2.5%"), QStringLiteral("3%"), QStringLiteral("3.5%"),
+                                       QStringLiteral("4%"), QStringLiteral("4.5%"), QStringLiteral("5%")});
+    else
+        ui->comboBox_jingdu->addItems({QStringLiteral("3%"), QStringLiteral("3.5%"), QStringLiteral("4%"),
+                                       QStringLiteral("4.5%"), QStringLiteral("5%")});
+
+    if (file_operate_type == 0)
+        m_options = OtpOptions();
+    m_options.band_gap = false;
+    m_options.auto_burn = false;
+    m_options.vpp_calibration = false;
+    if (m_options.accuracy_index >= ui->comboBox_jingdu->count())
+        m_options.accuracy_index = 0;
+    QStringList channel_texts;
+    if (m_user_conf)
+        load_otp_settings(*m_user_conf, m_options, channel_texts);
+
+    const bool forced_limit = file_operate_type == 3;
+    if (forced_limit)
+        m_options.burn_limit = true;
+    ui->checkBox_burn_times->setEnabled(!forced_limit);
+
+    const bool keyed = file_operate_type == 2;
+    ui->label_key->setVisible(keyed);
+    ui->lineEdit_key->setVisible(keyed);
+    ui->lineEdit_key->clear();
+
+    restore_widgets();
+    const QList<QLineEdit *> fields = channel_fields();
+    for (int k = 0; k < 4 && k < channel_texts.size(); ++k)
+        fields[k]->setText(channel_texts[k]);
+    if (forced_limit)
+        ui->lineEdit_burn_times->setEnabled(false);
+}
+
+void Dialog_offline_write_otp::restore_widgets()
+{
+    const OtpOptions &o = m_options;
+    auto hex4 = [](std::uint32_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')); };
+    ui->checkBox_chakong->setChecked(o.blank_check);
+    ui->checkBox_shaolu->setChecked(o.burn);
+    ui->checkBox_jiaoyan->setChecked(o.verify);
+    ui->checkBox_auto_burn->setChecked(o.auto_burn);
+    ui->checkBox_jiamishaolu->setChecked(o.encrypt_burn);
+    ui->checkBox_vppjiaozhun->setChecked(o.vpp_calibration);
+    ui->checkBox_tempjiaozhun->setChecked(o.temp_calibration);
+    ui->lineEdit_tempjiaozhun->setText(hex4(o.temp_address));
+    ui->lineEdit_tempjiaozhun->setEnabled(o.temp_calibration);
+    ui->checkBox_BG->setChecked(o.band_gap);
+    ui->lineEdit_BG->setText(hex4(o.band_gap_address));
+    ui->lineEdit_BG->setEnabled(o.band_gap);
+
+    ui->checkBox_frejiaozhun->setChecked(o.fre_calibration);
+    ui->lineEdit_frejiaozhun->setText(hex4(o.fre_address));
+    ui->lineEdit_frejiaozhun->setEnabled(o.fre_calibration);
+    ui->radioButton_yes->setChecked(o.accuracy);
+    ui->radioButton_no->setChecked(!o.accuracy);
+    ui->radioButton_yes->setEnabled(o.fre_calibration);
+    ui->radioButton_no->setEnabled(o.fre_calibration);
+    ui->comboBox_jingdu->setCurrentIndex(o.accuracy_index);
+    ui->comboBox_jingdu->setEnabled(o.fre_calibration && o.accuracy);
+
+    ui->checkBox_burn_times->setChecked(o.burn_limit);
+    ui->lineEdit_burn_times->setText(QString::number(o.burn_count));
+    ui->lineEdit_burn_times->setEnabled(o.burn_limit);
+    ui->checkBox_burn_times_add->setChecked(o.burn_add);
+
+    ui->checkBox_custom_temp_set->setChecked(o.custom_temp);
+    ui->lineEdit_custom_temp->setText(
+        QStringLiteral("%1.%2").arg(o.custom_temp_integer).arg(o.custom_temp_hundredths, 2, 10, QLatin1Char('0')));
+    ui->lineEdit_custom_temp->setEnabled(o.custom_temp);
+    ui->checkBox_custom_data_burn->setChecked(o.custom_data);
+    ui->lineEdit_address_start->setText(hex4(o.custom_address));
+    ui->lineEdit_address_start->setEnabled(o.custom_data);
+    for (QLineEdit *field : channel_fields())
+        field->setEnabled(o.custom_data);
+    ui->checkBox_data_self_add->setChecked(o.step);
+    ui->checkBox_crc_burn->setChecked(o.crc_burn);
+}
+
+void Dialog_offline_write_otp::on_checkBox_tempjiaozhun_clicked(bool checked)
+{
+    ui->lineEdit_tempjiaozhun->setEnabled(checked);
+}
+
+void Dialog_offline_write_otp::on_checkBox_frejiaozhun_clicked(bool checked)
+{
+    ui->lineEdit_frejiaozhun->setEnabled(checked);
+    ui->radioButton_yes->setEnabled(checked);
+    ui->radioButton_no->setEnabled(checked);
+    ui->comboBox_jingdu->setEnabled(checked && ui->radioButton_yes->isChecked());
+}
+
+void Dialog_offline_write_otp::on_checkBox_custom_temp_set_clicked(bool checked)
+{
+    ui->lineEdit_custom_temp->setEnabled(checked);
+}
+
+void Dialog_offline_write_otp::on_checkBox_BG_stateChanged(int state)
+{
+    ui->lineEdit_BG->setEnabled(state == Qt::Checked);
+}
+
+void Dialog_offline_write_otp::on_radioButton_yes_clicked()
+{
+    ui->comboBox_jingdu->setEnabled(true);
+}
+
+void Dialog_offline_write_otp::on_radioButton_no_clicked()
+{
+    ui->comboBox_jingdu->setEnabled(false);
+}
+
+void Dialog_offline_write_otp::on_comboBox_jingdu_currentIndexChanged(int index)
+{
+    if (index >= 0)
+        m_options.accuracy_index = index;
+}
+
+void Dialog_offline_write_otp::on_checkBox_burn_times_clicked(bool checked)
+{
+    ui->lineEdit_burn_times->setEnabled(checked);
+}
+
+void Dialog_offline_write_otp::on_checkBox_custom_data_burn_clicked(bool checked)
+{
+    ui->lineEdit_address_start->setEnabled(checked);
+    for (QLineEdit *field : channel_fields())
+        field->setEnabled(checked);
+}
+
+bool Dialog_offline_write_otp::read_custom_data(OtpOptions &o)
+{
+    if (!parse_hex32(ui->lineEdit_address_start->text(), o.custom_address)) {
+        warn("offline_dialog_otp/address");
+        return false;
+    }
+    const QList<QLineEdit *> fields = channel_fields();
+    for (int k = 0; k < 4; ++k) {
+        if (!parse_otp_channel_list(fields[k]->text(), o.channels[static_cast<std::size_t>(k)])) {
+            warn("offline_dialog_otp/data");
+            return false;
+        }
+    }
+    for (int k = 1; k < 4; ++k) {
+        if (o.channels[static_cast<std::size_t>(k)].size() != o.channels[0].size()) {
+            warn("offline_dialog_otp/custom_data_error");
+            return false;
+        }
+    }
+    if (o.temp_calibration && o.custom_address == o.temp_address) {
+        warn("offline_dialog_otp/cus_tem");
+        return false;
+    }
+    if (o.fre_calibration && o.custom_address == o.fre_address) {
+        warn("offline_dialog_otp/cus_fre");
+        return false;
+    }
+    o.step = ui->checkBox_data_self_add->isChecked();
+    return true;
+}
+
+bool Dialog_offline_write_otp::read_form(OtpOptions &o)
+{
+    o.blank_check = ui->checkBox_chakong->isChecked();
+    o.burn = ui->checkBox_shaolu->isChecked();
+    o.verify = ui->checkBox_jiaoyan->isChecked();
+    o.auto_burn = ui->checkBox_auto_burn->isChecked();
+    o.encrypt_burn = ui->checkBox_jiamishaolu->isChecked();
+    o.vpp_calibration = ui->checkBox_vppjiaozhun->isChecked();
+    o.temp_calibration = ui->checkBox_tempjiaozhun->isChecked();
+    o.fre_calibration = ui->checkBox_frejiaozhun->isChecked();
+    o.accuracy = ui->radioButton_yes->isChecked();
+    o.accuracy_index = ui->comboBox_jingdu->currentIndex();
+    o.burn_limit = ui->checkBox_burn_times->isChecked();
+    o.custom_temp = ui->checkBox_custom_temp_set->isChecked();
+    o.custom_data = ui->checkBox_custom_data_burn->isChecked();
+    o.crc_burn = ui->checkBox_crc_burn->isChecked();
+    o.band_gap = ui->checkBox_BG->isChecked();
+    o.step = false;
+    for (auto &channel : o.channels)
+        channel.clear();
+
+    if (o.temp_calibration && !parse_hex32(ui->lineEdit_tempjiaozhun->text(), o.temp_address)) {
+        warn("offline_dialog_otp/temp");
+        return false;
+    }
+    if (o.fre_calibration) {
+        if (!parse_hex32(ui->lineEdit_frejiaozhun->text(), o.fre_address)) {
+            warn("offline_dialog_otp/fre");
+            return false;
+        }
+        if (o.temp_calibration && o.fre_address == o.temp_address) {
+            warn("offline_dialog_otp/fre_tem");
+            return false;
+        }
+    }
+    if (o.burn_limit) {
+        std::uint64_t count = 0;
+        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
+            warn("offline_dialog_otp/burn_times");
+            return false;
+        }
+        o.burn_count = static_cast<std::uint32_t>(count);
+        o.burn_add = ui->checkBox_burn_times_add->isChecked();
+    }
+    if (o.custom_temp &&
+        !parse_temperature(ui->lineEdit_custom_temp->text(), o.custom_temp_integer, o.custom_temp_hundredths)) {
+        warn("offline_dialog_otp/custom_temp");
+        return false;
+    }
+    if (o.custom_data && !read_custom_data(o))
+        return false;
+    if (o.band_gap) {
+        if (!parse_hex32(ui->lineEdit_BG->text(), o.band_gap_address)) {
+            warn("offline_dialog_otp/bg");
+            return false;
+        }
+        if (o.temp_calibration && o.band_gap_address == o.temp_address) {
+            warn("offline_dialog_otp/bg_temp");
+            return false;
+        }
+        if (o.fre_calibration && o.band_gap_address == o.fre_address) {
+            warn("offline_dialog_otp/bg_fre");
+            return false;
+        }
+        if (o.custom_data && o.band_gap_address == o.custom_address) {
+            warn("offline_dialog_otp/cus_bg");
+            return false;
+        }
+    }
+    if (m_file_type == 2 && !parse_file_key(ui->lineEdit_key->text(), o.key)) {
+        warn("offline_dialog_otp/hex");
+        return false;
+    }
+    return true;
+}
+
+void Dialog_offline_write_otp::on_pushButton_ok_clicked()
+{
+    OtpOptions o = m_options;
+    if (!read_form(o))
+        return;
+    m_options = o;
+    if (m_file_type == 2 && m_hex_key)
+        *m_hex_key = o.key;
+    if (m_array) {
+        if (m_file_type == 2)
+            encode_otp_keyed(o, m_array);
+        else
+            encode_otp_standard(o, m_array);
+    }
+    if (m_burn_times_add_array)
+        m_burn_times_add_array[0] = o.burn_add ? 1 : 0;
+    if (m_user_conf) {
+        QStringList texts;
+        for (QLineEdit *field : channel_fields())
+            texts << field->text();
+        save_otp_settings(*m_user_conf, o, texts);
+    }
+    accept();
+}
+
+void Dialog_offline_write_otp::on_pushButton_cancle_clicked()
+{
+    reject();
+}

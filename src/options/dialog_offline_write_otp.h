@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+
+#include "options/otp_options.h"
+
+class QLineEdit;
+class QSettings;
+
+namespace Ui {
+class Dialog_offline_write_otp;
+}
+
+// The offline options of the OTP chips (chip type 1): calibrations, accuracy, custom
+// temperature, CRC burn and per-channel custom bytes. On OK it writes the OTP record.
+class Dialog_offline_write_otp : public QDialog {
+    Q_OBJECT
+public:
+    explicit Dialog_offline_write_otp(QWidget *parent = nullptr);
+    ~Dialog_offline_write_otp() override;
+
+    void set_environment(const QSettings *texts, QSettings *user_conf);
+    // The chip's frequency-trim setting selects the wide accuracy list.
+    void set_wide_range(bool wide) { m_wide_range = wide; }
+    OtpOptions &options() { return m_options; }
+
+public slots:
+    void slot_init(char file_operate_type, unsigned char *array_otp, unsigned char *burn_times_add_array,
+                   uint *hex_key);
+
+private slots:
+    void on_checkBox_tempjiaozhun_clicked(bool checked);
+    void on_checkBox_frejiaozhun_clicked(bool checked);
+    void on_checkBox_custom_temp_set_clicked(bool checked);
+    void on_checkBox_BG_stateChanged(int state);
+    void on_radioButton_yes_clicked();
+    void on_radioButton_no_clicked();
+    void on_comboBox_jingdu_currentIndexChanged(int index);
+    void on_checkBox_burn_times_clicked(bool checked);
+    void on_checkBox_custom_data_burn_clicked(bool checked);
+    void on_pushButton_ok_clicked();
+    void on_pushButton_cancle_clicked();
+
+private:
+    QString text(const char *key) const;
+    void warn(const char *key);
+    void apply_texts();
+    void restore_widgets();
+    QList<QLineEdit *> channel_fields() const;
+    bool read_form(OtpOptions &o);
+    bool read_custom_data(OtpOptions &o);
+
+    Ui::Dialog_offline_write_otp *ui;
+    const QSettings *m_texts = nullptr;
+    QSettings *m_user_conf = nullptr;
+    bool m_wide_range = false;
+    char m_file_type = 0;
+    unsigned char *m_array = nullptr;
+    unsigned char *m_burn_times_add_array = nullptr;
+    uint *m_hex_key = nullptr;
+    OtpOptions m_options;
+};

@@ -1,0 +1,57 @@
+#include "options/dialog_offline_write_protect.h"
+
+#include "config/texts.h"
+#include "options/protect_mask.h"
+#include "ui_dialog_offline_write_protect.h"
+
+Dialog_offline_write_protect::Dialog_offline_write_protect(QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write_protect)
+{
+    ui->setupUi(this);
+}
+
+Dialog_offline_write_protect::~Dialog_offline_write_protect()
+{
+    delete ui;
+}
+
+void Dialog_offline_write_protect::set_chip(int chip_type, const QString &chip_name, const QSettings *texts)
+{
+    m_chip_type = chip_type;
+    m_chip_name = chip_name;
+    m_texts = texts;
+}
+
+QCheckBox *Dialog_offline_write_protect::block_box(int block) const
+{
+    return findChild<QCheckBox *>(QStringLiteral("checkBox_%1").arg(block));
+}
+
+void Dialog_offline_write_protect::slot_init()
+{
+    ui->label_tip->setText(msg_text(m_texts, QStringLiteral("web_dialog/tip")));
+    ui->pushButton_cancle->setText(msg_text(m_texts, QStringLiteral("web_dialog/cancle")));
+    ui->pushButton_ok->setText(msg_text(m_texts, QStringLiteral("web_dialog/ok")));
+    m_blocks.fill(false);
+    const int shown = protect_block_count(m_chip_type, m_chip_name);
+    for (int i = 0; i < 32; ++i) {
+        QCheckBox *box = block_box(i);
+        box->setChecked(false);
+        box->setVisible(i < shown);
+    }
+    m_mask = protect_start_mask(m_chip_type);
+}
+
+void Dialog_offline_write_protect::on_pushButton_ok_clicked()
+{
+    const int shown = protect_block_count(m_chip_type, m_chip_name);
+    for (int i = 0; i < 32; ++i)
+        m_blocks[static_cast<std::size_t>(i)] = i < shown && block_box(i)->isChecked();
+    m_mask = protect_mask_from_blocks(m_chip_type, protect_start_mask(m_chip_type), m_blocks);
+    accept();
+}
+
+void Dialog_offline_write_protect::on_pushButton_cancle_clicked()
+{
+    reject();
+}
