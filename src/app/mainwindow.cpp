@@ -18,6 +18,7 @@
 #include "config/texts.h"
 #include "image/image_buffer.h"
 #include "login/login_flags.h"
+#include "options/voice_store.h"
 #include "ui_mainwindow.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
@@ -43,6 +44,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setStyleSheet(QStringLiteral("background-color: rgb(219, 230, 244);"));
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    allocate_voice_store();
     m_manual_update_check = false;
     slot_progress_bar_start();
     for (QPushButton *button : {ui->pushButton_download_to_burner, ui->pushButton_verify_burner,
@@ -80,7 +82,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->action_no_tip->setChecked(!m_update_prompt);
 
     connect_worker();
+    connect_offline_dialogs();
     connect(&m_progress_timer, &QTimer::timeout, this, &MainWindow::slot_progress_bar_timer);
+
+    allocate_offline_buffers();
 }
 
 MainWindow::~MainWindow()

@@ -8,6 +8,9 @@
 
 #include "app/dialog_interface_description.h"
 #include "config/user_paths.h"
+#include "options/dialog_offline_write.h"
+#include "options/dialog_offline_write_otp.h"
+#include "options/offline_buffers.h"
 
 class QScrollBar;
 class QSettings;
@@ -39,6 +42,14 @@ public:
     int progress_counter() const { return m_progress_counter; }
     // Writes every settings object to disk; called before the process ends itself.
     void sync_settings();
+
+    // Offline options: the buffers handed to the option dialogs and the worker.
+    OfflineBuffers &offline_buffers() { return m_offline; }
+    Dialog_offline_write &offline_dialog() { return m_offline_write; }
+    Dialog_offline_write_otp &offline_otp_dialog() { return m_offline_write_otp; }
+    // The source mode handed to the option dialogs: 0 local file or package, 1 web burn
+    // file, 2 file being encrypted, 3 decrypted file, 0xFF already downloaded.
+    void set_offline_file_type(char file_type) { m_offline_file_type = file_type; }
 
 signals:
     void signal_connect();
@@ -124,6 +135,7 @@ private slots:
     void on_pushButton_view_custom_data_clicked();
     void on_pushButton_clear_clicked();
     void on_pushButton_exit_clicked();
+    void on_pushButton_download_to_burner_clicked();
 
 private:
     void open_settings();
@@ -135,6 +147,10 @@ private:
     void show_about_box();
     void connect_worker();
     QString text(const char *key) const;
+    // Offline options (mainwindow_offline.cpp).
+    void allocate_offline_buffers();
+    void connect_offline_dialogs();
+    bool run_offline_dialog();
 
     Ui::MainWindow *ui;
     QDir m_program_dir;
@@ -162,4 +178,9 @@ private:
     unsigned char m_fir_version_data[2] = {0x01, 0x91};
     // Key-generation setting of the encrypted program file, read at login.
     unsigned m_flash_self = 0;
+    // Offline options.
+    OfflineBuffers m_offline;
+    Dialog_offline_write m_offline_write;
+    Dialog_offline_write_otp m_offline_write_otp;
+    char m_offline_file_type = 0;
 };

@@ -339,7 +339,8 @@ void Dialog_offline_write::apply_family_rules(char file_type)
     else
         o.burn_limit = false;
     ui->checkBox_burn_times->setEnabled(!forced_limit);
-    ui->lineEdit_burn_times->setEnabled(forced_limit);
+    if (forced_limit)
+        ui->lineEdit_burn_times->setEnabled(false);
 }
 
 bool Dialog_offline_write::six_byte_words() const

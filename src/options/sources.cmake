@@ -7,7 +7,8 @@ list(APPEND OMBREL_CORE_SOURCES
   options/user_data_file.cpp
   options/otp_channel_list.cpp
   options/voice_store.cpp
-  options/offline_settings.cpp)
+  options/offline_settings.cpp
+  options/offline_buffers.cpp)
 list(APPEND OMBREL_GUI_SOURCES
   options/dialog_offline_write_protect.cpp
   options/dialog_offline_custom_erase.cpp
