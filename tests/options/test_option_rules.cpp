@@ -49,6 +49,7 @@ private slots:
     void voice_files();
     void settings_round_trip();
     void damaged_settings_are_ignored();
+    void every_text_key_in_both_languages();
 };
 
 void TestOptionRules::sector_lists_data()
@@ -427,6 +428,33 @@ void TestOptionRules::damaged_settings_are_ignored()
     QCOMPARE(flash_temp_default(*conf, 4, 7), 7u);
     QCOMPARE(flash_temp_default(*conf, 6, 7), 0x8400u);
     QCOMPARE(flash_temp_default(*conf, 8, 7), 7u);
+}
+
+void TestOptionRules::every_text_key_in_both_languages()
+{
+    // The keys are taken from the sources, so a key added there without its texts fails.
+    QStringList sources;
+    const QDir options(QStringLiteral(OMBREL_SOURCE_DIR "/src/options"));
+    for (const QString &name : options.entryList({QStringLiteral("*.cpp")}))
+        sources << options.filePath(name);
+    sources << QStringLiteral(OMBREL_SOURCE_DIR "/src/app/mainwindow_offline.cpp");
+    const QRegularExpression key_pattern(
+        QStringLiteral("\"((OFFLINEWRITERDIALOG|offline_dialog_otp|MESSAGEBOX|web_dialog|OPERATION_TIPS)/\\w+)\""));
+    QSet<QString> keys;
+    for (const QString &path : sources) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QString code = QString::fromUtf8(file.readAll());
+        for (auto it = key_pattern.globalMatch(code); it.hasNext();)
+            keys.insert(it.next().captured(1));
+    }
+    QVERIFY(keys.size() > 100);
+    for (const char *language : {"chinese", "english"}) {
+        auto texts = open_ini(QCoreApplication::applicationDirPath() + QStringLiteral("/language/") +
+                              QLatin1String(language) + QStringLiteral(".ini"));
+        for (const QString &key : keys)
+            QVERIFY2(!texts->value(key).toString().isEmpty(), qPrintable(QLatin1String(language) + ": " + key));
+    }
 }
 
 OMBREL_TEST_MAIN(TestOptionRules)
