@@ -44,12 +44,7 @@ public:
     void sync_settings();
 
     // Offline options: the buffers handed to the option dialogs and the worker.
-    OfflineBuffers &offline_buffers() { return m_offline; }
-    Dialog_offline_write &offline_dialog() { return m_offline_write; }
-    Dialog_offline_write_otp &offline_otp_dialog() { return m_offline_write_otp; }
-    // The source mode handed to the option dialogs: 0 local file or package, 1 web burn
-    // file, 2 file being encrypted, 3 decrypted file, 0xFF already downloaded.
-    void set_offline_file_type(char file_type) { m_offline_file_type = file_type; }
+    const OfflineBuffers &offline_buffers() const { return m_offline; }
 
 signals:
     void signal_connect();
@@ -182,5 +177,7 @@ private:
     OfflineBuffers m_offline;
     Dialog_offline_write m_offline_write;
     Dialog_offline_write_otp m_offline_write_otp;
+    // The source mode handed to the option dialogs: 0 local file or package, 1 web burn
+    // file, 2 file being encrypted, 3 decrypted file, 0xFF already downloaded or packaged.
     char m_offline_file_type = 0;
 };

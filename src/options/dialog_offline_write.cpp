@@ -494,7 +494,9 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
         m_options.write_mask = m_protect.mask();
         return;
     }
+    // Back to level 0 with its mask, so that level and mask never disagree.
     m_options.write_level = 0;
+    m_options.write_mask = write_mask_for_level(m_chip.chip_type, 0, m_options.write_mask);
     const QSignalBlocker quiet(ui->comboBox_protect_level_write);
     ui->comboBox_protect_level_write->setCurrentIndex(0);
 }

@@ -32,8 +32,6 @@ public:
     // The remembered choices; the web burn file presets some of them before opening.
     FlashOptions &options() { return m_options; }
     QLineEdit *word_field(int word) const;
-    Dialog_offline_write_protect &protect_dialog() { return m_protect; }
-    Dialog_offline_custom_erase &custom_erase_dialog() { return m_custom_erase; }
 
     // Cancel and Escape also forget what was changed while the dialog was open.
     void reject() override;

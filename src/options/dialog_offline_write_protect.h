@@ -22,7 +22,6 @@ public:
 
     void set_chip(int chip_type, const QString &chip_name, const QSettings *texts);
     std::uint32_t mask() const { return m_mask; }
-    QCheckBox *block_box(int block) const;
 
 public slots:
     void slot_init();
@@ -32,6 +31,8 @@ private slots:
     void on_pushButton_cancle_clicked();
 
 private:
+    QCheckBox *block_box(int block) const;
+
     Ui::Dialog_offline_write_protect *ui;
     int m_chip_type = 0;
     QString m_chip_name;

@@ -478,7 +478,8 @@ void TestOptionDialogs::write_protect_flow()
         return d.result();
     });
     auto *write = widget<QComboBox>(&dialog, "comboBox_protect_level_write");
-    write->setCurrentIndex(0);
+    write->setCurrentIndex(1);
+    QCOMPARE(dialog.options().write_mask, 0u);
     write->setCurrentIndex(2);
     QCOMPARE(write->currentIndex(), 0);
     DialogDriver::press(&dialog, "pushButton_ok");
