@@ -263,9 +263,8 @@ void Dialog_offline_write::apply_family_rules(char file_type)
 
     const bool erase_error_family = type == 5 || type == 6 || type == 7 || type == 9 || type == 10;
     ui->checkBox_erase_error->setEnabled(erase_error_family);
-    if (!erase_error_family)
-        o.erase_error = false;
-    // These settings apply to one operation only and start from "no operation".
+    // These settings apply to one download only and start from "off" at every opening.
+    o.erase_error = false;
     o.sram = o.chip_encrypt_mode = o.debug_port = o.hardware_reset = o.bor = 0;
     for (QWidget *w : {static_cast<QWidget *>(ui->comboBox_SRAM), static_cast<QWidget *>(ui->comboBox_chip_jiami),
                        static_cast<QWidget *>(ui->comboBox_debug_port),
