@@ -126,10 +126,14 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
         std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
     }
     if (m_user_conf) {
+        const FlashOptions preset = m_options;
         load_flash_settings(*m_user_conf, m_options);
-        // A web burn file brings its own calibration address.
-        if (file_type != 1)
-            m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
+        m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
+        // A web burn file brings its own calibration address and burn count.
+        if (file_type == 1) {
+            m_options.temp_address = preset.temp_address;
+            m_options.burn_count = preset.burn_count;
+        }
     }
     apply_family_rules(file_type);
     restore_widgets();
@@ -290,8 +294,12 @@ void Dialog_offline_write::apply_family_rules(char file_type)
         w->setEnabled(false);
         flag = false;
     };
-    if (type != 3)
-        disable(ui->checkBox_encrypt_burn, o.encrypt_burn);
+    if (type != 3) {
+        // A web burn file decides encrypted burning itself; the operator cannot change it.
+        ui->checkBox_encrypt_burn->setEnabled(false);
+        if (file_type != 1)
+            o.encrypt_burn = false;
+    }
     switch (type) {
     case 2:
     case 6:

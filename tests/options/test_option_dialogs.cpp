@@ -526,6 +526,16 @@ void TestOptionDialogs::forced_burn_limit()
     open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
     QVERIFY(!limit->isChecked());
     QVERIFY(limit->isEnabled());
+
+    // A web burn file presets the count and encrypted burning, which stay.
+    dialog.options().burn_count = 250;
+    dialog.options().encrypt_burn = true;
+    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 1);
+    QVERIFY(limit->isChecked() && !limit->isEnabled());
+    QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_burn_times")->text(), QStringLiteral("250"));
+    DialogDriver::press(&dialog, "pushButton_ok");
+    QCOMPARE(b.at(10, 1), QByteArray("e9"));
+    QCOMPARE(b.at(271, 2), QByteArray("00fa"));
 }
 
 void TestOptionDialogs::user_data_and_voice_files()
