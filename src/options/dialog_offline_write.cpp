@@ -124,16 +124,16 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
         m_options = FlashOptions();
         std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
         std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
+        // The family's default address; any other opening keeps the previous choice.
+        if (m_user_conf)
+            m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
     }
     if (m_user_conf) {
-        const FlashOptions preset = m_options;
+        const std::uint32_t preset_count = m_options.burn_count;
         load_flash_settings(*m_user_conf, m_options);
-        m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
-        // A web burn file brings its own calibration address and burn count.
-        if (file_type == 1) {
-            m_options.temp_address = preset.temp_address;
-            m_options.burn_count = preset.burn_count;
-        }
+        // A web burn file brings its own burn count.
+        if (file_type == 1)
+            m_options.burn_count = preset_count;
     }
     apply_family_rules(file_type);
     restore_widgets();

@@ -245,6 +245,14 @@ void TestOptionDialogs::flash_record_after_ok()
     Buffers b2;
     open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0);
     QCOMPARE(again.word_field(10)->text(), QStringLiteral("0000000a"));
+    QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("0000"));
+    driver.conf()->setValue(QStringLiteral("OFFLINE/xs01_temp_data"), QStringLiteral("19fc"));
+    open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0);
+    QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("19fc"));
+    QVERIFY(driver.fill(&again, QStringLiteral("checkBox_temperature_calibra=1;lineEdit_temperature_calibra=100")));
+    DialogDriver::press(&again, "pushButton_ok");
+    open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0xFF);
+    QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("0100"));
     QCOMPARE(widget<QLineEdit>(&again, "lineEdit_custom_data_burn_address_flash")->text(),
              QStringLiteral("00001000"));
 }
