@@ -57,6 +57,19 @@ private:
         QCoreApplication::sendEvent(target, &wheel);
     }
 
+    void restore_installation()
+    {
+        m_messages.clear();
+        m_documents.clear();
+        m_restarts = 0;
+        login_flags = LoginFlags{};
+        language_english = false;
+        QFile::remove(program_dir() + "/ALL_conf_msg.ini");
+        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_conf_msg.ini"),
+                            program_dir() + "/ALL_conf_msg.ini"));
+        QDir(per_user_dir()).removeRecursively();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -75,18 +88,8 @@ private slots:
     }
 
     // Every case starts as a fresh installation: shipped program configuration, no per-user files.
-    void init()
-    {
-        m_messages.clear();
-        m_documents.clear();
-        m_restarts = 0;
-        login_flags = LoginFlags{};
-        language_english = false;
-        QFile::remove(program_dir() + "/ALL_conf_msg.ini");
-        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_conf_msg.ini"),
-                            program_dir() + "/ALL_conf_msg.ini"));
-        QDir(per_user_dir()).removeRecursively();
-    }
+    void init() { restore_installation(); }
+    void cleanupTestCase() { restore_installation(); }
 
     void construction_creates_user_files_and_applies_texts()
     {
