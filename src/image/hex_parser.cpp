@@ -89,7 +89,9 @@ void blank_for_load(ImageBuffer &record)
 {
     std::memset(record.data, 0xFF, IMAGE_BLANK_SIZE);
     record.state = IMAGE_USABLE;
+    // word_count goes with length, so nothing of the image before counts as loaded.
     record.length = 0;
+    record.word_count = 0;
 }
 
 // Stores a data record under base; false (state set) when it lies outside the limits.
