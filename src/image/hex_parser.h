@@ -13,9 +13,9 @@ struct ImageBuffer;
 //   word is not blank; IMAGE_FORMAT_ERROR for a malformed, cut-off or unknown record, a
 //   wrong checksum or stray characters between records; IMAGE_ADDRESS_ERROR for data
 //   beyond 0x08040000 or beyond index 0x20000 of data; IMAGE_EMPTY when nothing was stored.
-// record.length becomes one past the highest byte stored (word_count 0). Records are found by their
-// colon, so CR LF, LF and CR line ends read alike. Never reads outside text or writes
-// outside data. Returns true when the whole text was read (no error stop).
+// record.length becomes one past the highest byte stored (word_count 0). Records are
+// found by their colon, so CR LF, LF and CR line ends read alike. Never reads outside
+// text or writes outside data. Returns true when the whole text was read (no error stop).
 bool parse_hex_text(const char *text, std::size_t size, ImageBuffer &record, int chip_type,
                     std::uint32_t code_size);
 
