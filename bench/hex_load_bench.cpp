@@ -107,8 +107,8 @@ int main(int argc, char *argv[])
     });
     const QString bin = dir.filePath(QStringLiteral("objcopy.bin"));
     const Timing objcopy = time_rounds(rounds, [&] {
-        return run(QStringLiteral("objcopy"),
-                   {QStringLiteral("-I"), QStringLiteral("ihex"), QStringLiteral("-O"), QStringLiteral("binary"), hex, bin});
+        return run(QStringLiteral("objcopy"), {QStringLiteral("-I"), QStringLiteral("ihex"), QStringLiteral("-O"),
+                                               QStringLiteral("binary"), hex, bin});
     });
     const Timing start_only =
         time_rounds(rounds, [&] { return run(QStringLiteral("objcopy"), {QStringLiteral("--version")}); });

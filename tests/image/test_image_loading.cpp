@@ -139,12 +139,15 @@ void TestImageLoading::one_red_line_per_failure_data()
                                       << QStringLiteral("OPERATION_TIPS/files_not_open");
     QTest::newRow("bad checksum") << hex_record(0, 0, "AB", 1) << QStringLiteral("hex") << int(IMAGE_FORMAT_ERROR)
                                   << QStringLiteral("OPERATION_TIPS/files_format_err");
-    QTest::newRow("other file type") << data << QStringLiteral("bin") << int(IMAGE_FORMAT_ERROR) << QStringLiteral("OPERATION_TIPS/files_format_err");
+    QTest::newRow("other file type") << data << QStringLiteral("bin") << int(IMAGE_FORMAT_ERROR)
+                                     << QStringLiteral("OPERATION_TIPS/files_format_err");
     QTest::newRow("beyond the image") << hex_base(4, 3) + data << QStringLiteral("hex") << int(IMAGE_ADDRESS_ERROR)
                                       << QStringLiteral("OPERATION_TIPS/files_address_err");
-    QTest::newRow("no data") << hex_eof() << QStringLiteral("hex") << int(IMAGE_EMPTY) << QStringLiteral("OPERATION_TIPS/files_null");
-    QTest::newRow("only blank bytes") << hex_record(0x10, 0, QByteArray(8, '\xFF')) + hex_eof() << QStringLiteral("ihex")
-                                      << int(IMAGE_EMPTY) << QStringLiteral("OPERATION_TIPS/files_null");
+    QTest::newRow("no data") << hex_eof() << QStringLiteral("hex") << int(IMAGE_EMPTY)
+                             << QStringLiteral("OPERATION_TIPS/files_null");
+    QTest::newRow("only blank bytes") << hex_record(0x10, 0, QByteArray(8, '\xFF')) + hex_eof()
+                                      << QStringLiteral("ihex") << int(IMAGE_EMPTY)
+                                      << QStringLiteral("OPERATION_TIPS/files_null");
 }
 
 void TestImageLoading::one_red_line_per_failure()
@@ -230,7 +233,8 @@ void TestImageLoading::command_line_load_data()
                                            english("OPERATION_TIPS/end_address") + "0x103ff",
                                            english("OPERATION_TIPS/check_number") + "28345", window};
     QTest::newRow("longer than the chip")
-        << window << QStringLiteral("ZKC-3001") << 1 << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_address_err")};
+        << window << QStringLiteral("ZKC-3001") << 1
+        << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_address_err")};
     QTest::newRow("missing file") << fixture(QStringLiteral("missing.hex")) << QStringLiteral("ZKA-1002") << 1
                                   << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_not_open")};
 }
