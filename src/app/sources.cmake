@@ -6,4 +6,5 @@ list(APPEND OMBREL_GUI_SOURCES
   app/dialog_about.cpp
   app/dialog_interface_description.cpp
   app/mainwindow.cpp
-  app/mainwindow_chip.cpp)
+  app/mainwindow_chip.cpp
+  app/mainwindow_files.cpp)
