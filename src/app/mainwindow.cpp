@@ -10,6 +10,7 @@
 
 #include "app/dialog_about.h"
 #include "app/my_event_filter.h"
+#include "app/button_style.h"
 #include "app/pictures.h"
 #include "app/prompts.h"
 #include "config/app_state.h"
@@ -22,15 +23,6 @@
 #include "ui_mainwindow.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
-
-namespace {
-
-const char *const button_style =
-    "QPushButton {background-color: rgb(100, 203, 255);border-radius:8px;}"
-    "QPushButton:hover {border:2px solid rgb(5,101,255)}"
-    "QPushButton:pressed {background-color: rgb(5,101,255)}";
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -50,7 +42,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     for (QPushButton *button : {ui->pushButton_download_to_burner, ui->pushButton_verify_burner,
                                 ui->pushButton_view_buffer, ui->pushButton_key, ui->pushButton_view_custom_data,
                                 ui->pushButton_clear, ui->pushButton_about, ui->pushButton_exit})
-        button->setStyleSheet(QLatin1String(button_style));
+        button->setStyleSheet(QLatin1String(push_button_style));
     for (ImageBuffer *image : {&main_image, &read_back_image, &firmware_main_image, &firmware_otp_image,
                                &firmware_flash_image})
         image->state = IMAGE_EMPTY;

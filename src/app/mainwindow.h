@@ -131,6 +131,8 @@ private slots:
     void on_pushButton_clear_clicked();
     void on_pushButton_exit_clicked();
     void on_pushButton_download_to_burner_clicked();
+    // Program image: opening a local program file.
+    void on_action_local_files_triggered();
 
 private:
     void open_settings();
@@ -169,6 +171,8 @@ private:
     Dialog_interface_description m_interface_description;
     QString m_file_path;
     QString m_file_type;
+    // Program image: directory of the last program file opened; empty until the first.
+    QString m_file_open_Qdir_last;
     // Read by the worker after the window has sent it; lives as long as the window.
     unsigned char m_fir_version_data[2] = {0x01, 0x91};
     // Key-generation setting of the encrypted program file, read at login.

@@ -7,4 +7,5 @@ list(APPEND OMBREL_GUI_SOURCES
   app/dialog_interface_description.cpp
   app/mainwindow.cpp
   app/mainwindow_chip.cpp
-  app/mainwindow_offline.cpp)
+  app/mainwindow_offline.cpp
+  app/mainwindow_files.cpp)

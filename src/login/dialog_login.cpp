@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QSettings>
 
+#include "app/button_style.h"
 #include "app/pictures.h"
 #include "app/prompts.h"
 #include "config/ini_file.h"
@@ -10,22 +11,13 @@
 #include "login/login_roles.h"
 #include "ui_dialog_login.h"
 
-namespace {
-
-const char *const button_style =
-    "QPushButton {background-color: rgb(100, 203, 255);border-radius:8px;}"
-    "QPushButton:hover {border:2px solid rgb(5,101,255)}"
-    "QPushButton:pressed {background-color: rgb(5,101,255)}";
-
-} // namespace
-
 Dialog_login::Dialog_login(const QString &user_conf_path, const QString &language_path, QWidget *parent)
     : QDialog(parent), ui(new Ui::Dialog_login)
 {
     ensure_pictures_loaded();
     ui->setupUi(this);
     ui->label_logo->setPixmap(QPixmap(QStringLiteral(":/res/logo-96.ico")));
-    ui->pushButton_login->setStyleSheet(QLatin1String(button_style));
+    ui->pushButton_login->setStyleSheet(QLatin1String(push_button_style));
     m_conf = open_ini(user_conf_path);
     m_texts = open_ini(language_path);
     ui->lineEdit_user->setPlaceholderText(text("OPERATION_TIPS/login_user"));

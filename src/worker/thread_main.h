@@ -98,6 +98,10 @@ public slots:
 private:
     void print_key(const QString &key, const QColor &colour);
 
+    // Program image: loading the user's program file and reporting the outcome.
+    bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
+    bool report_image_load(const QString &file_path);
+
     std::unique_ptr<QSettings> m_texts;
     QString m_language_path;
     QString m_conf_path;

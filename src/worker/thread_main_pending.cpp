@@ -5,8 +5,6 @@ void thread_main::slot_connect() {}
 
 void thread_main::slot_connect_writer() {}
 
-void thread_main::slot_local_files(QString, QString) {}
-
 void thread_main::slot_firmware_update() {}
 
 void thread_main::slot_write_to_writor(unsigned char *, unsigned char *, unsigned char *, bool) {}
@@ -19,8 +17,6 @@ void thread_main::slot_clear_fir_version() {}
 
 void thread_main::slot_clear_writer() {}
 
-void thread_main::slot_file_encryption(QString, QString) {}
-
 void thread_main::slot_decrypt(uint, QString, QString) {}
 
 void thread_main::slot_view_update() {}
@@ -28,8 +24,6 @@ void thread_main::slot_view_update() {}
 void thread_main::slot_update_software(QString) {}
 
 void thread_main::slot_view_custom_data() {}
-
-void thread_main::slot_change_input_file_thread(QString, QString, int) {}
 
 void thread_main::slot_web_files(int, int, QString, QString) {}
 

@@ -1,0 +1,26 @@
+// Opening a local program file from the file menu.
+#include "app/mainwindow.h"
+
+#include <QFileInfo>
+
+#include "app/prompts.h"
+#include "config/chip_settings.h"
+#include "image/image_buffer.h"
+#include "image/local_file_kind.h"
+
+void MainWindow::on_action_local_files_triggered()
+{
+    if (m_file_open_Qdir_last.isEmpty())
+        m_file_open_Qdir_last = m_program_dir.absolutePath();
+    const LocalFileKind kind = local_file_kind(current_chip.chip_type);
+    const QString path = ask_open_file(this, text("OPERATION_TIPS/local_file"), m_file_open_Qdir_last, kind.filter);
+    if (path.isEmpty()) {
+        main_image.state = IMAGE_NOT_LOADED;
+        return;
+    }
+    const QFileInfo file(path);
+    m_file_path = path;
+    m_file_type = file.suffix();
+    m_file_open_Qdir_last = file.absolutePath();
+    emit signal_local_files(path, kind.type);
+}

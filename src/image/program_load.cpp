@@ -1,0 +1,25 @@
+#include "image/program_load.h"
+
+#include "config/chip_settings.h"
+#include "image/hex_parser.h"
+#include "image/image_buffer.h"
+#include "image/image_crc.h"
+#include "image/local_file_kind.h"
+
+void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
+                       bool check_code_size)
+{
+    if (!is_hex_file_type(type)) {
+        // Nothing of this file was read: the image held before must not pass for it.
+        record.state = IMAGE_FORMAT_ERROR;
+        return;
+    }
+    parse_hex_file(path, record, chip.chip_type, chip.code_size);
+    if (check_code_size && record.length > chip.code_size)
+        record.state = IMAGE_ADDRESS_ERROR;
+    if (!image_usable(record) && record.state != IMAGE_EMPTY)
+        return;
+    if (take_used_area(record, chip.chip_type) && chip.chip_type == 3)
+        swap_word_bytes(record);
+    compute_image_crcs(record, chip.Crcsign);
+}
