@@ -17,6 +17,7 @@
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "image/image_buffer.h"
+#include "link/programmer_state.h"
 #include "login/login_flags.h"
 #include "ui_mainwindow.h"
 #include "worker/meta_types.h"
@@ -439,6 +440,7 @@ void MainWindow::on_action_clear_version_triggered()
 
 void MainWindow::on_action_fam_update_triggered()
 {
+    firmware_update_needed = true;
     emit signal_firmware_update();
 }
 
