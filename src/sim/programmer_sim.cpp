@@ -212,7 +212,9 @@ void ProgrammerSim::on_select(uint8_t command)
 void ProgrammerSim::on_operate(uint8_t b)
 {
     m_op.operate = b;
-    ack("operate");
+    const uint8_t answer = m_config.operate_reply;
+    if (reply("operate", QByteArray(1, char(answer))) && (answer == REFUSE || answer == 0xAA))
+        m_state = State::idle;
 }
 
 bool ProgrammerSim::on_frame_byte(uint8_t b, const char *step, uint32_t *value)

@@ -20,6 +20,9 @@
 //                            acknowledgements of those families (default 2)
 //     custom_data_reply      first byte of the custom-data handshake, 0x01 = no custom
 //                            data left (default 0)
+//     operate_reply          answer to the operate byte: 0x55 refuses the operation, 0xAA
+//                            reports an encrypted chip and ends the exchange; any other
+//                            byte goes on (default 0x88)
 //   [fault]   one injected fault, fired once
 //     kind                   none, silence (reply not sent), byte (reply replaced by one
 //                            byte), short (last reply byte missing), unplug

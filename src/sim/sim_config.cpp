@@ -81,6 +81,7 @@ SimConfig load_sim_config(const QString &path, QStringList *problems)
     r.number("device/chip_id", config.chip_id, 0, 0xFFFF);
     r.number("device/chip_type", config.chip_type, 1, 10);
     r.number("device/custom_data_reply", config.custom_data_reply, 0, 0xFF);
+    r.number("device/operate_reply", config.operate_reply, 0, 0xFF);
 
     SimFault &f = config.fault;
     const QString kind = r.text("fault/kind");

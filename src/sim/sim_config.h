@@ -45,6 +45,7 @@ struct SimConfig {
     uint16_t chip_id = 0x1234; // the ID of the chip in the socket, sent as ID high, ID low, 0x00
     int chip_type = 2;         // the chip family the programmer serves (4 to 10 add acknowledgements)
     uint8_t custom_data_reply = 0x00; // first byte of the custom-data handshake (0x01 = refused)
+    uint8_t operate_reply = 0x88;     // answer to the operate byte: 0x55 refuses, 0xAA = encrypted chip
     SimFault fault;
 };
 
