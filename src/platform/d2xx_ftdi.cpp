@@ -38,7 +38,6 @@ FT_STATUS FtdiBackend::open(int index, FT_HANDLE *handle)
         return FT_DEVICE_NOT_FOUND;
     auto *d = new Device;
     d->port = std::move(port);
-    d->port->set_read_timeout(d->read_ms);
     m_devices.insert(d);
     *handle = d;
     return FT_OK;
@@ -63,6 +62,8 @@ FT_STATUS FtdiBackend::read(FT_HANDLE handle, unsigned char *buffer, DWORD n, DW
     DWORD count = 0;
     while (count < n) {
         const DWORD want = std::min<DWORD>(n - count, std::numeric_limits<int>::max());
+        // One USB transfer never runs past the deadline of the whole read.
+        d->port->set_read_timeout(static_cast<unsigned>(std::max<int64_t>(1, deadline - m_clock())));
         const int r = d->port->read(buffer + count, static_cast<int>(want));
         if (r < 0) {
             *got = count;
@@ -111,6 +112,5 @@ FT_STATUS FtdiBackend::set_timeouts(FT_HANDLE handle, DWORD read_ms, DWORD write
         return FT_INVALID_HANDLE;
     d->read_ms = read_ms;
     d->write_ms = write_ms;
-    d->port->set_read_timeout(read_ms);
     return FT_OK;
 }

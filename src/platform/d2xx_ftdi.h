@@ -17,7 +17,7 @@ public:
     // Bytes written, or negative on failure or when timeout_ms passed first.
     virtual int write(const unsigned char *buffer, int n, unsigned timeout_ms) = 0;
     virtual bool flush(bool receive, bool transmit) = 0;
-    // Longest a single read call may wait for the bridge.
+    // Longest a single read call may wait for the bridge (at least 1 ms).
     virtual void set_read_timeout(unsigned timeout_ms) = 0;
     // Lets a millisecond pass between two empty reads instead of spinning.
     virtual void pause() = 0;

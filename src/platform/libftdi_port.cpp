@@ -36,11 +36,7 @@ public:
         return (receive ? ftdi_tciflush(m_ctx) : ftdi_tcoflush(m_ctx)) == 0;
     }
 
-    void set_read_timeout(unsigned timeout_ms) override
-    {
-        // One bulk transfer never waits longer than the whole read may.
-        m_ctx->usb_read_timeout = static_cast<int>(timeout_ms == 0 ? 1 : timeout_ms);
-    }
+    void set_read_timeout(unsigned timeout_ms) override { m_ctx->usb_read_timeout = static_cast<int>(timeout_ms); }
 
     void pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 

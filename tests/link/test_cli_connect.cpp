@@ -1,6 +1,9 @@
-// ombrel-cli connect on the emulator: the report in the chosen language and the exit code.
+// Choosing the programmer backend, and ombrel-cli connect on the emulator: the report in
+// the chosen language and the exit code.
 #include <QProcess>
 #include <QtTest>
+
+#include "link/programmer_choice.h"
 
 #include "support/test_home.h"
 
@@ -10,6 +13,30 @@ class TestCliConnect : public QObject {
     QTemporaryDir dir;
 
 private slots:
+    void chosen_backend_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("installed default") << QStringList{"Ombrel"} << QByteArray() << "ftdi";
+        QTest::newRow("environment") << QStringList{"Ombrel"} << QByteArray("sim") << "sim";
+        QTest::newRow("argument wins") << QStringList{"Ombrel", "--programmer=ftdi"} << QByteArray("sim") << "ftdi";
+        QTest::newRow("argument, two words") << QStringList{"Ombrel", "--programmer", "sim"} << QByteArray() << "sim";
+        QTest::newRow("flag without value") << QStringList{"Ombrel", "--programmer"} << QByteArray() << "ftdi";
+    }
+    void chosen_backend()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, chosen);
+        if (environment.isEmpty())
+            qunsetenv("OMBREL_PROGRAMMER");
+        else
+            qputenv("OMBREL_PROGRAMMER", environment);
+        QCOMPARE(chosen_programmer(programmer_from_arguments(arguments)), chosen);
+        qunsetenv("OMBREL_PROGRAMMER");
+    }
+
     void connect_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -76,7 +76,6 @@ private slots:
         QCOMPARE(backend->open(0, &handle), FT_DEVICE_NOT_FOUND);
         QCOMPARE(backend->open(1, &handle), FT_OK);
         QCOMPARE(backend->set_timeouts(handle, 50, 70), FT_OK);
-        QCOMPARE(bridge.read_timeout, 50u);
     }
 
     void read_loop_data()
@@ -105,8 +104,10 @@ private slots:
         QCOMPARE(int(backend->read(handle, buffer, DWORD(want), &count)), status);
         QCOMPARE(int(count), got);
         QVERIFY2(bridge.now <= max_elapsed, qPrintable(QString::number(bridge.now)));
-        if (got < want && status == FT_OK)
+        if (got < want && status == FT_OK) {
             QCOMPARE(int(bridge.now), 50); // waited out the read time-out, no longer
+            QCOMPARE(bridge.read_timeout, 1u); // the last transfer had only the rest of it
+        }
     }
 
     void write_under_the_write_timeout_data()
