@@ -21,14 +21,22 @@ private slots:
         emit window.signal_init();
         QSignalSpy lines(window.worker(), qOverload<QString, QColor>(&thread_main::signal_print_msg));
         auto *chips = window.findChild<QComboBox *>(QStringLiteral("comboBox_chip"));
-        QVERIFY(chips && chips->count() > 1);
-        chips->setCurrentIndex(1);
+        QVERIFY(chips && chips->count() > 2);
+        // The window keeps the choice in the shared program file: put it back afterwards.
+        const QVariant saved = window.program_conf()->value(QStringLiteral("MainSetting/current_chip_type"));
+        struct Restore {
+            MainWindow &w;
+            QVariant value;
+            ~Restore() { w.program_conf()->setValue(QStringLiteral("MainSetting/current_chip_type"), value); }
+        } restore{window, saved};
+        // Another chip than the one restored at start, so that choosing it connects.
+        chips->setCurrentIndex(chips->currentIndex() == 1 ? 2 : 1);
         const QString chip_line =
             window.worker()->text(QStringLiteral("OPERATION_TIPS/current_chip")) + chips->currentText();
         auto *pane = window.findChild<QTextEdit *>(QStringLiteral("textEdit_output_msg"));
         // Lines arrive from the worker's thread; wait for them as the window does.
-        for (int i = 0; i < 50 && !pane->toPlainText().contains(chip_line); ++i) {
-            lines.wait(5000);
+        for (int i = 0; i < 100 && !pane->toPlainText().contains(chip_line); ++i) {
+            lines.wait(1000);
             QCoreApplication::processEvents();
         }
         const QString text = pane->toPlainText();
