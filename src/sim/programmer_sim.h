@@ -64,6 +64,7 @@ public:
     int64_t pending() const { return m_output.size(); }
     // The host read and nothing was left to answer: the exchange is over.
     void host_gave_up();
+    // The host emptied its buffers: no half-received command survives.
     void purge_input() { m_state = State::idle; }
     void purge_output() { m_output.clear(); }
 

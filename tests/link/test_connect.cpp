@@ -68,7 +68,7 @@ private slots:
         config.status.hardware_version = 120;
         config.status.temperature = int16_t(0xFE80);
         config.status.firmware_kind = 1;
-        install_sim(config);
+        SimD2xx *sim = install_sim(config);
         thread_main w;
         w.slot_set_language(english_texts(), QString(), QString());
         MessageCapture capture(&w);
@@ -95,6 +95,7 @@ private slots:
         QCOMPARE(firmware_version, 405);
         QCOMPARE(hardware_version, 120);
         QCOMPARE(firmware_kind, 1);
+        QCOMPARE(sim->device(0)->host_version(), uint16_t(4));
     }
 
     // Rows: what the programmer reports, and how the report ends.

@@ -155,6 +155,9 @@ private slots:
         std::copy_n(hex("00000004").constData(), 4, w.header.byte_sum);
         QVERIFY(w.begin_transfer(3, 0x36));
         QCOMPARE(sim->device(0)->received().mid(before).toHex(), hex("033644000000fffc0e0000000401").toHex());
+        QCOMPARE(sim->device(0)->vpp_code(), uint8_t(0x44));
+        QCOMPARE(sim->device(0)->address(), uint32_t(0xFFFC));
+        QCOMPARE(sim->device(0)->byte_sum(), uint32_t(4));
     }
 
     void operate_replies_data()
@@ -271,6 +274,8 @@ private slots:
             QCOMPARE(capture.lines.size(), 0);
             steps = sim->device(0)->reply_steps().mid(hello);
             QCOMPARE(int(sim->device(0)->operations_opened()), 1);
+            const bool named = v.chip_type == 1 && v.command != 3;
+            QCOMPARE(sim->device(0)->chip_name(), named ? QByteArray("ZKO-0810\0\0", 10) : QByteArray());
             QVERIFY(steps.contains(QStringLiteral("byte_sum")));
         }
         QVERIFY(steps.size() >= 5);
