@@ -280,25 +280,66 @@ private slots:
         }
         QVERIFY(steps.size() >= 5);
 
-        for (int k = 0; k < steps.size(); ++k) {
+        // Each reply silenced, replaced by garbage or cut short in turn: the step's own key.
+        const SimFaultKind kinds[] = {SimFaultKind::silence, SimFaultKind::byte, SimFaultKind::short_reply};
+        for (SimFaultKind kind : kinds) {
+            for (int k = 0; k < steps.size(); ++k) {
+                // Any byte but a refusal lets these steps go on.
+                const bool any_byte_goes = steps[k] == QLatin1String("operate") || steps[k] == QLatin1String("custom_data");
+                if (kind == SimFaultKind::byte && any_byte_goes)
+                    continue;
+                sim = install_sim(sim_for(v));
+                thread_main w;
+                w.slot_set_language(english_texts(), QString(), QString());
+                MessageCapture capture(&w);
+                QVERIFY(w.usb.open());
+                const int hello = sim->device(0)->reply_steps().size();
+                sim->device(0)->config().fault = {kind, hello + k + 1, QString(), 0x37, 0};
+                const int64_t clock = sim->clock_us();
+                const QString where = QStringLiteral("%1 at %2").arg(int(kind)).arg(steps[k]);
+                QVERIFY2(!run_opening(w, v), qPrintable(where));
+                const QString expected = w.text(key_of_step(steps[k]));
+                QVERIFY2(!expected.isEmpty(), qPrintable(key_of_step(steps[k])));
+                QCOMPARE(capture.texts(), QStringList{expected});
+                // At most one read waited, for no longer than the time-out in force (5000 ms at most).
+                QVERIFY(sim->clock_us() - clock < 5100 * 1000);
+                // The link is usable for the next operation.
+                capture.lines.clear();
+                QVERIFY(w.usb.open());
+                QVERIFY2(run_opening(w, v), qPrintable(where + capture.texts().join(QLatin1Char('|'))));
+            }
+        }
+    }
+
+    void programmer_unplugged_mid_exchange_data() { variants_table(); }
+    void programmer_unplugged_mid_exchange()
+    {
+        const Variant v = fetch_variant();
+        set_chip(v);
+        SimD2xx *sim = install_sim(sim_for(v));
+        int64_t total = 0;
+        {
+            thread_main w;
+            QVERIFY(w.usb.open());
+            const int64_t before = sim->device(0)->received().size();
+            QVERIFY(run_opening(w, v));
+            total = sim->device(0)->received().size() - before;
+        }
+        for (int64_t n = 0; n < total; ++n) {
             sim = install_sim(sim_for(v));
             thread_main w;
             w.slot_set_language(english_texts(), QString(), QString());
             MessageCapture capture(&w);
             QVERIFY(w.usb.open());
-            const int hello = sim->device(0)->reply_steps().size();
-            sim->device(0)->config().fault = {SimFaultKind::silence, hello + k + 1, QString(), 0, 0};
-            const int64_t clock = sim->clock_us();
-            QVERIFY2(!run_opening(w, v), qPrintable(steps[k]));
-            const QString expected = w.text(key_of_step(steps[k]));
-            QVERIFY2(!expected.isEmpty(), qPrintable(key_of_step(steps[k])));
-            QCOMPARE(capture.texts(), QStringList{expected});
-            // Only the one silenced read waited, for no more than the time-out in force.
-            QVERIFY(sim->clock_us() - clock < 5100 * 1000);
-            // The link is usable for the next operation.
+            ProgrammerSim *device = sim->device(0);
+            device->config().fault = {SimFaultKind::unplug, 0, QString(), 0, device->received().size() + n};
+            QVERIFY(!run_opening(w, v));
+            QCOMPARE(capture.lines.size(), 1);
+            QVERIFY2(!capture.lines[0].text.isEmpty(), qPrintable(QString::number(n)));
+            device->plug();
             capture.lines.clear();
             QVERIFY(w.usb.open());
-            QVERIFY2(run_opening(w, v), qPrintable(capture.texts().join(QLatin1Char('|'))));
+            QVERIFY(run_opening(w, v));
         }
     }
 };
