@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/pictures.h"
+#include "link/programmer_choice.h"
 #include "login/dialog_login.h"
 #include "login/login_flags.h"
 #include "platform/self_kill.h"
@@ -11,6 +12,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
+    QString problem;
+    if (!install_programmer(chosen_programmer(programmer_from_arguments(QCoreApplication::arguments())), &problem)) {
+        qCritical("%s", qPrintable(problem));
+        return 2;
+    }
     ensure_pictures_loaded();
     const QIcon icon(QStringLiteral(":/res/logo-256.ico"));
 

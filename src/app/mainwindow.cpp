@@ -18,6 +18,7 @@
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "image/image_buffer.h"
+#include "link/programmer_state.h"
 #include "login/login_flags.h"
 #include "options/voice_store.h"
 #include "ui_mainwindow.h"
@@ -436,6 +437,7 @@ void MainWindow::on_action_clear_version_triggered()
 
 void MainWindow::on_action_fam_update_triggered()
 {
+    firmware_update_needed = true;
     emit signal_firmware_update();
 }
 

@@ -7,6 +7,7 @@
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
+#include "link/programmer_choice.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 
@@ -70,6 +71,17 @@ bool CliContext::take_common_options(QStringList &args)
         language_english = lang == QLatin1String("en");
     m_worker->slot_set_language(language_english ? m_paths.english_file : m_paths.chinese_file,
                                 m_paths.user_conf_file, m_paths.temp_dir);
+
+    const QString programmer = take_option(args, QStringLiteral("programmer"), &found, &malformed);
+    QString problem;
+    if (malformed || (found && programmer.isEmpty())) {
+        print(QStringLiteral("--programmer takes sim or ftdi"), true);
+        return false;
+    }
+    if (!install_programmer(chosen_programmer(programmer), &problem)) {
+        print(problem, true);
+        return false;
+    }
 
     QString chip = take_option(args, QStringLiteral("chip"), &found, &malformed);
     if (malformed) {

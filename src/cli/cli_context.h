@@ -19,7 +19,8 @@ public:
     CliContext(QTextStream &out);
     ~CliContext();
 
-    // Reads the common options (--chip NAME, --lang zh|en) out of args and leaves the rest.
+    // Reads the common options (--chip NAME, --lang zh|en, --programmer sim|ftdi) out of args
+    // and leaves the rest; the programmer backend is installed here, once.
     // False, with a message printed, when an option is malformed or the chip is unknown.
     bool take_common_options(QStringList &args);
 

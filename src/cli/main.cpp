@@ -8,7 +8,7 @@ namespace {
 
 int usage(QTextStream &out)
 {
-    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [options]\n\ncommands:\n";
+    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [options]\n\ncommands:\n";
     for (const CliCommand &command : cli_commands())
         out << "  " << command.usage << '\n';
     out.flush();

@@ -1,2 +1,3 @@
 list(APPEND OMBREL_CORE_SOURCES
   platform/self_kill.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/d2xx.cmake)

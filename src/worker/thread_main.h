@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include "link/frames.h"
+#include "link/usb.h"
+
 class QSettings;
 
 // The worker: runs every programmer, file and network operation in its own thread,
@@ -102,6 +105,44 @@ private:
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
     bool report_image_load(const QString &file_path);
 
+    // ---- Programmer link: the USB pipe, the command header and the opening sequences
+    // that every programming operation starts with (src/link/). ----
+public:
+    // Filled by an operation before begin_operation or begin_transfer; big-endian. For
+    // chip type 1 a 16-bit value goes high byte in byte 1, low byte in byte 3.
+    struct CommandHeader {
+        unsigned char address[4] = {0, 0, 0, 0};
+        unsigned char byte_sum[4] = {0, 0, 0, 0};
+        unsigned char command = 0;
+        unsigned char operate = 0;
+    };
+    USB usb;
+    CommandHeader header;
+    // True while a web-file request is running; the connection then starts no firmware update.
+    bool web_request_busy = false;
+
+    bool send_host_version();
+    bool begin_operation(unsigned char command, unsigned char operate);
+    bool begin_transfer(unsigned char command, unsigned char operate);
+    bool check_chip_id();
+    // How often a connection started the firmware update because the programmer's
+    // firmware did not suit the chip family.
+    int family_firmware_starts() const { return m_family_firmware_starts; }
+
+private:
+    bool select_target(unsigned char command, const QColor &colour);
+    bool select_operate(unsigned char operate, const QColor &colour);
+    bool send_vpp(int code);
+    bool send_start();
+    bool send_frames(FrameLayout layout);
+    bool custom_data_handshake();
+    void print_status_report(const unsigned char (&record)[16]);
+    void print_value(const QString &key, const QString &value, const QColor &colour);
+    void run_firmware_checks(unsigned char kind_byte);
+    int m_family_firmware_starts = 0;
+    // ---- end of programmer link ----
+
+private:
     std::unique_ptr<QSettings> m_texts;
     QString m_language_path;
     QString m_conf_path;

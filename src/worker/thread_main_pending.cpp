@@ -1,10 +1,6 @@
 // Operations whose work is still to come; each moves to its subsystem when it is built.
 #include "worker/thread_main.h"
 
-void thread_main::slot_connect() {}
-
-void thread_main::slot_connect_writer() {}
-
 void thread_main::slot_firmware_update() {}
 
 void thread_main::slot_write_to_writor(unsigned char *, unsigned char *, unsigned char *, bool) {}

@@ -1,0 +1,24 @@
+// ombrel-cli connect: the connection handshake and the programmer's status report.
+#include "cli/cli_commands.h"
+#include "cli/cli_context.h"
+#include "worker/thread_main.h"
+
+namespace {
+
+int run_connect(CliContext &context, const QStringList &args)
+{
+    if (!args.isEmpty()) {
+        context.print(QStringLiteral("connect takes no arguments besides the common options: ") +
+                          args.join(QLatin1Char(' ')),
+                      true);
+        return context.exit_code();
+    }
+    context.worker().slot_connect();
+    return context.exit_code();
+}
+
+const CliCommandRegistration registration({QStringLiteral("connect"),
+                                           QStringLiteral("connect [--chip NAME] [--programmer sim|ftdi] [--lang zh|en]"),
+                                           run_connect});
+
+} // namespace

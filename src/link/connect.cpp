@@ -1,0 +1,110 @@
+// The connection handshake with its status report, and the probe before the web files.
+#include "config/chip_settings.h"
+#include "link/programmer_state.h"
+#include "link/status_report.h"
+#include "login/login_flags.h"
+#include "worker/thread_main.h"
+
+namespace {
+
+const QColor red = QColor(Qt::red);
+const QColor black = QColor(Qt::black);
+
+constexpr unsigned char STATUS_QUERY_OTP = 0x92;
+constexpr unsigned char STATUS_QUERY_FLASH = 0x93;
+constexpr uint8_t KIND_OTP = 1;
+constexpr uint8_t KIND_FLASH = 2;
+constexpr uint8_t KIND_UNUSABLE = 0xFF;
+
+} // namespace
+
+void thread_main::print_value(const QString &key, const QString &value, const QColor &colour)
+{
+    emit signal_print_msg(text(key) + value, colour);
+}
+
+void thread_main::slot_connect()
+{
+    usb.purge();
+    usb.set_timeouts(5000, 5000);
+    print_key(QStringLiteral("OPERATION_TIPS/connecting_burner"), black);
+    if (!usb.open()) {
+        print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
+        return;
+    }
+    if (!send_host_version())
+        return;
+    print_key(QStringLiteral("OPERATION_TIPS/successfully_connected_burner"), black);
+    emit signal_print_msg(QString(), black);
+    if (!usb.send_command(current_chip.chip_type == 1 ? STATUS_QUERY_OTP : STATUS_QUERY_FLASH)) {
+        print_key(QStringLiteral("COMMUNICATION_ERROR/sent_chip_model_error"), red);
+        return;
+    }
+    unsigned char record[STATUS_RECORD_SIZE] = {};
+    if (!usb.read(record, STATUS_RECORD_SIZE)) {
+        print_key(QStringLiteral("COMMUNICATION_ERROR/recv_data_error"), red);
+        return;
+    }
+    const StatusRecord status = parse_status_record(record);
+    firmware_version = status.firmware_version;
+    hardware_version = status.hardware_version;
+    if (status.firmware_kind == KIND_OTP || status.firmware_kind == KIND_UNUSABLE) {
+        firmware_kind = 1;
+        firmware_update_needed = false;
+    } else if (status.firmware_kind == KIND_FLASH) {
+        firmware_kind = 2;
+        firmware_update_needed = false;
+    }
+    print_status_report(record);
+    if (status.vpp_fault == VPP_FAULTY) {
+        print_key(QStringLiteral("COMMUNICATION_ERROR/vpp_err"), red);
+        return;
+    }
+    if (login_flags.login_mode != LINE_MODE)
+        run_firmware_checks(status.firmware_kind);
+    emit signal_print_msg(QString(), black);
+    emit signal_print_msg(QString(), black);
+}
+
+void thread_main::print_status_report(const unsigned char (&record)[16])
+{
+    const StatusRecord s = parse_status_record(record);
+    print_value(QStringLiteral("OPERATION_TIPS/version_lower_c"), firmware_version_text(s.firmware_version, s.firmware_kind),
+                black);
+    if (current_chip.chip_type == 1) {
+        print_value(QStringLiteral("OPERATION_TIPS/vpp1"), volts_text(s.vpp1), black);
+        print_value(QStringLiteral("OPERATION_TIPS/vpp2"), volts_text(s.vpp2), black);
+        print_value(QStringLiteral("OPERATION_TIPS/vpp3"), volts_text(s.vpp3), black);
+        print_value(QStringLiteral("OPERATION_TIPS/vdd"), volts_text(s.vdd), black);
+    }
+    print_value(QStringLiteral("OPERATION_TIPS/hardware"), hardware_version_text(s.hardware_version), black);
+    print_value(QStringLiteral("OPERATION_TIPS/temp"), temperature_text(s.temperature_integer, s.temperature_fraction),
+                black);
+    print_value(QStringLiteral("OPERATION_TIPS/current_chip"), current_chip.chip_name, highlight_colour);
+}
+
+void thread_main::run_firmware_checks(unsigned char kind_byte)
+{
+    if (firmware_version <= 3) {
+        if (firmware_version != 1) {
+            firmware_update_needed = true;
+            emit signal_firmware_update_tip();
+        }
+        return;
+    }
+    if (web_request_busy)
+        return;
+    const bool suits = current_chip.chip_type == 1 ? kind_byte == KIND_OTP : kind_byte == KIND_FLASH;
+    if (!suits) {
+        ++m_family_firmware_starts;
+        slot_firmware_update();
+    }
+}
+
+void thread_main::slot_connect_writer()
+{
+    if (usb.send_command(USB::HANDSHAKE))
+        emit signal_web_files();
+    else
+        print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
+}

@@ -1,0 +1,44 @@
+#include "link/programmer_choice.h"
+
+#include "platform/d2xx_ftdi.h"
+#include "sim/sim_d2xx.h"
+
+QString programmer_from_arguments(const QStringList &arguments)
+{
+    const QString flag = QStringLiteral("--programmer");
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(flag + QLatin1Char('=')))
+            return arguments[i].mid(flag.size() + 1);
+        if (arguments[i] == flag && i + 1 < arguments.size())
+            return arguments[i + 1];
+    }
+    return QString();
+}
+
+QString chosen_programmer(const QString &from_arguments)
+{
+    if (!from_arguments.isEmpty())
+        return from_arguments;
+    const QString from_environment = qEnvironmentVariable("OMBREL_PROGRAMMER");
+    return from_environment.isEmpty() ? QStringLiteral("ftdi") : from_environment;
+}
+
+bool install_programmer(const QString &name, QString *problem)
+{
+    if (name == QLatin1String("ftdi")) {
+        set_d2xx_backend(make_libftdi_backend());
+        return true;
+    }
+    if (name == QLatin1String("sim")) {
+        QStringList problems;
+        std::unique_ptr<SimD2xx> backend = make_sim_backend_from_environment(&problems);
+        if (!problems.isEmpty()) {
+            *problem = QStringLiteral("programmer emulator: ") + problems.join(QStringLiteral("; "));
+            return false;
+        }
+        set_d2xx_backend(std::move(backend));
+        return true;
+    }
+    *problem = QStringLiteral("--programmer takes sim or ftdi, not \"%1\"").arg(name);
+    return false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "platform/d2xx_backend.h"
+#include "sim/sim_d2xx.h"
+
+// Installs a fresh emulator backend with one programmer configured by config, and
+// returns it (owned by the D2XX layer until the next install).
+inline SimD2xx *install_sim(const SimConfig &config = SimConfig())
+{
+    auto backend = std::make_unique<SimD2xx>();
+    SimD2xx *raw = backend.get();
+    raw->attach(config.index, std::make_shared<ProgrammerSim>(config));
+    set_d2xx_backend(std::move(backend));
+    return raw;
+}
+
+inline QString english_texts()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/language/english.ini");
+}

@@ -1,0 +1,93 @@
+// Choosing the programmer backend, and ombrel-cli connect on the emulator: the report in
+// the chosen language and the exit code.
+#include <QProcess>
+#include <QtTest>
+
+#include "link/programmer_choice.h"
+
+#include "support/test_home.h"
+
+class TestCliConnect : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void chosen_backend_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("installed default") << QStringList{"Ombrel"} << QByteArray() << "ftdi";
+        QTest::newRow("environment") << QStringList{"Ombrel"} << QByteArray("sim") << "sim";
+        QTest::newRow("argument wins") << QStringList{"Ombrel", "--programmer=ftdi"} << QByteArray("sim") << "ftdi";
+        QTest::newRow("argument, two words") << QStringList{"Ombrel", "--programmer", "sim"} << QByteArray() << "sim";
+        QTest::newRow("flag without value") << QStringList{"Ombrel", "--programmer"} << QByteArray() << "ftdi";
+    }
+    void chosen_backend()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, chosen);
+        if (environment.isEmpty())
+            qunsetenv("OMBREL_PROGRAMMER");
+        else
+            qputenv("OMBREL_PROGRAMMER", environment);
+        QCOMPARE(chosen_programmer(programmer_from_arguments(arguments)), chosen);
+        qunsetenv("OMBREL_PROGRAMMER");
+    }
+
+    void connect_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("sim_ini");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<int>("error_lines");
+        QTest::addColumn<QString>("contains");
+        QTest::newRow("full report") << QStringList{"--programmer=sim", "--lang", "en", "--chip", "ZKO-0810"}
+                                     << QByteArray() << 0 << 0 << "Firmware version: 4.12_01";
+        QTest::newRow("Chinese report") << QStringList{"--programmer", "sim", "--lang", "zh"} << QByteArray() << 0
+                                        << 0 << QString::fromUtf8("固件版本：4.12_01");
+        QTest::newRow("VPP fault is an error") << QStringList{"--programmer=sim", "--lang=en"}
+                                               << QByteArray("[status]\nvpp_fault=0xFE\n") << 1 << 1
+                                               << "error: The programming voltage";
+        QTest::newRow("no programmer") << QStringList{"--programmer=sim", "--lang=en"}
+                                       << QByteArray("[fault]\nkind=unplug\nunplug_after=0\n") << 1 << 1
+                                       << "error: Cannot connect";
+        QTest::newRow("unknown backend") << QStringList{"--programmer=usb3"} << QByteArray() << 1 << 1
+                                         << "error: --programmer takes sim or ftdi";
+        QTest::newRow("unusable emulator file") << QStringList{"--programmer=sim"} << QByteArray("[device]\nindex=9\n")
+                                                << 1 << 1 << "device/index";
+    }
+    void connect()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, sim_ini);
+        QFETCH(int, exit_code);
+        QFETCH(int, error_lines);
+        QFETCH(QString, contains);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("OMBREL_PROGRAMMER"));
+        env.remove(QStringLiteral("OMBREL_TRACE"));
+        env.remove(QStringLiteral("OMBREL_SIM"));
+        if (!sim_ini.isEmpty()) {
+            const QString path = dir.filePath(QStringLiteral("sim.ini"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(sim_ini);
+            env.insert(QStringLiteral("OMBREL_SIM"), path);
+        }
+        QProcess cli;
+        cli.setProcessEnvironment(env);
+        cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"),
+                  QStringList{QStringLiteral("connect")} + arguments);
+        QVERIFY(cli.waitForFinished(60000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        QCOMPARE(cli.exitCode(), exit_code);
+        QCOMPARE(out.count(QStringLiteral("error:")), error_lines);
+        QVERIFY2(out.contains(contains), qPrintable(out));
+    }
+};
+
+OMBREL_TEST_MAIN(TestCliConnect)
+#include "test_cli_connect.moc"
