@@ -153,8 +153,9 @@ private slots:
     {
         const QString program_dir = m_dir.path() + "/program";
         QDir().mkpath(program_dir);
-        QFile::copy(QCoreApplication::applicationDirPath() + "/ALL_chip_msg.ini", program_dir + "/ALL_chip_msg.ini");
-        QFile::copy(QCoreApplication::applicationDirPath() + "/ALL_conf_msg.ini", program_dir + "/ALL_conf_msg.ini");
+        // The shipped files come from the source tree: other tests rewrite the copies beside the program.
+        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_chip_msg.ini"), program_dir + "/ALL_chip_msg.ini"));
+        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_conf_msg.ini"), program_dir + "/ALL_conf_msg.ini"));
         const UserPaths paths = compute_user_paths(program_dir);
         QVERIFY(paths.user_conf_file.startsWith(QDir::homePath()));
         QVERIFY(paths.user_conf_file.endsWith("/Varnel/Ombrel/ALL_conf_msg.ini"));
