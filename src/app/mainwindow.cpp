@@ -216,6 +216,17 @@ void MainWindow::apply_window_texts()
         {ui->action_about, "OPERATION_TIPS/menu_about"},
         {ui->action_help, "OPERATION_TIPS/menu_usr_help"},
         {ui->action_view_update, "OPERATION_TIPS/menu_updata"},
+        {ui->action_confige_file, "OPERATION_TIPS/menu_config_file"},
+        {ui->actionv4_1, "OPERATION_TIPS/menu_hardware_v401"},
+        {ui->action_testing_vpp, "OPERATION_TIPS/menu_testing_vpp"},
+        {ui->actionV824, "OPERATION_TIPS/menu_handler_mode"},
+        {ui->action_normal_mode, "OPERATION_TIPS/menu_normal_mode"},
+        {ui->action_ID, "OPERATION_TIPS/menu_chip_id"},
+        {ui->action_read_pwd_file, "OPERATION_TIPS/menu_read_pwd_file"},
+        {ui->action_view_log_msg, "OPERATION_TIPS/menu_view_log"},
+        {ui->action_view_result, "OPERATION_TIPS/menu_view_result"},
+        {ui->action_custom_data, "OPERATION_TIPS/menu_custom_data"},
+        {ui->action_viewCustomData, "OPERATION_TIPS/menu_view_custom_data"},
     };
     for (const auto &a : actions)
         a.action->setText(text(a.key));

@@ -10,11 +10,10 @@ int volt_code(double volts)
 {
     if (!std::isfinite(volts) || std::fabs(volts) > 1.0e6)
         return 0;
-    // Hundredths first, to drop the binary noise of values such as 12.45.
-    const long long hundredths = std::llround(volts * 100.0);
-    const long long magnitude = (hundredths < 0 ? -hundredths : hundredths) + 5;
-    const long long tenths = magnitude / 10;
-    return static_cast<int>(hundredths < 0 ? -tenths : tenths);
+    // Snap to a micro-tenth first: 12.45 is stored as 12.4499999..., which must still round up,
+    // while a genuine 6.849 must not be pulled over the half.
+    const double tenths = std::round(volts * 10.0 * 1.0e6) / 1.0e6;
+    return static_cast<int>(std::round(tenths));
 }
 
 QStringList catalogue_chip_names(QSettings &catalogue)

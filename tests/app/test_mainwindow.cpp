@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -108,6 +109,13 @@ private slots:
         QCOMPARE(worker_text(w, "OPERATION_TIPS/menu_file"), QString("文件"));
         QCOMPARE(main_image.state, std::uint16_t(IMAGE_EMPTY));
         QVERIFY(main_image.data && main_image.data[0] == 0xFF && main_image.data[0x207FF] == 0xFF);
+        // The form's placeholder texts are the object names without their prefix; none may show.
+        const QList<QAction *> actions = w.findChildren<QAction *>(QRegularExpression("^action"));
+        QVERIFY(actions.size() >= 28);
+        for (const QAction *action : actions) {
+            const QString placeholder = QString(action->objectName()).remove(QRegularExpression("^action_?"));
+            QVERIFY2(!action->text().isEmpty() && action->text() != placeholder, qPrintable(action->objectName()));
+        }
     }
 
     void restoring_the_saved_chip_connects_only_for_config_user_data()

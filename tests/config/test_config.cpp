@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("12.45 half up") << 12.45 << 125;
         QTest::newRow("12.44") << 12.44 << 124;
         QTest::newRow("5.05") << 5.05 << 51;
+        QTest::newRow("6.849 stays below the half") << 6.849 << 68;
+        QTest::newRow("6.845 stays below the half") << 6.845 << 68;
         QTest::newRow("zero") << 0.0 << 0;
         QTest::newRow("negative half") << -1.25 << -13;
         QTest::newRow("not a number") << std::nan("") << 0;
