@@ -697,14 +697,6 @@ bool Dialog_offline_write::read_form(FlashOptions &o)
     o.voice_burn = ui->checkBox_voice_burn->isChecked();
     o.voice_verify = ui->checkBox_voice_check->isChecked();
 
-    if (o.burn_limit) {
-        std::uint64_t count = 0;
-        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
-            warn("offline_dialog_otp/burn_times");
-            return false;
-        }
-        o.burn_count = static_cast<std::uint32_t>(count);
-    }
     if (o.temp_calibration &&
         !valid_flash_temp_address(m_chip.chip_type, ui->lineEdit_temperature_calibra->text(), o.temp_address)) {
         warn("offline_dialog_otp/temp");
@@ -744,6 +736,15 @@ bool Dialog_offline_write::read_form(FlashOptions &o)
         return false;
     }
     o.voice_length = voice_on ? voice_store.length : 0;
+    // The burn count has no check of its own in the operator's familiar order, so it comes last.
+    if (o.burn_limit) {
+        std::uint64_t count = 0;
+        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
+            warn("offline_dialog_otp/burn_times");
+            return false;
+        }
+        o.burn_count = static_cast<std::uint32_t>(count);
+    }
     return true;
 }
 

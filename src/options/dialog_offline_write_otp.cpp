@@ -160,6 +160,7 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
         fields[k]->setText(channel_texts[k]);
     if (forced_limit)
         ui->lineEdit_burn_times->setEnabled(false);
+    m_options_at_open = m_options;
 }
 
 void Dialog_offline_write_otp::restore_widgets()
@@ -260,7 +261,10 @@ void Dialog_offline_write_otp::on_checkBox_custom_data_burn_clicked(bool checked
 
 bool Dialog_offline_write_otp::read_custom_data(OtpOptions &o)
 {
-    if (!parse_hex32(ui->lineEdit_address_start->text(), o.custom_address)) {
+    // The standard layout keeps only 16 bits of the start address; a wider one would land
+    // somewhere else than typed, so it is refused rather than cut.
+    if (!parse_hex32(ui->lineEdit_address_start->text(), o.custom_address) ||
+        (m_file_type != 2 && o.custom_address > 0xFFFF)) {
         warn("offline_dialog_otp/address");
         return false;
     }
@@ -341,7 +345,7 @@ bool Dialog_offline_write_otp::read_form(OtpOptions &o)
     if (o.custom_data && !read_custom_data(o))
         return false;
     if (o.band_gap) {
-        if (!parse_hex32(ui->lineEdit_BG->text(), o.band_gap_address)) {
+        if (!parse_hex32(ui->lineEdit_BG->text(), o.band_gap_address) || o.band_gap_address > 0xFFFF) {
             warn("offline_dialog_otp/bg");
             return false;
         }
@@ -393,4 +397,11 @@ void Dialog_offline_write_otp::on_pushButton_ok_clicked()
 void Dialog_offline_write_otp::on_pushButton_cancle_clicked()
 {
     reject();
+}
+
+void Dialog_offline_write_otp::reject()
+{
+    // The accuracy list stores its choice as it changes; a cancelled choice must not come back.
+    m_options = m_options_at_open;
+    QDialog::reject();
 }

@@ -25,6 +25,9 @@ public:
     OtpOptions &options() { return m_options; }
 
 public slots:
+    void reject() override;
+
+public slots:
     void slot_init(char file_operate_type, unsigned char *array_otp, unsigned char *burn_times_add_array,
                    uint *hex_key);
 
@@ -59,4 +62,5 @@ private:
     unsigned char *m_burn_times_add_array = nullptr;
     uint *m_hex_key = nullptr;
     OtpOptions m_options;
+    OtpOptions m_options_at_open;
 };

@@ -1,5 +1,6 @@
 // The FtdiPort on the installed libftdi1.
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <chrono>
 #include <thread>
@@ -21,7 +22,13 @@ public:
         ftdi_free(m_ctx);
     }
 
-    int read(unsigned char *buffer, int n) override { return ftdi_read_data(m_ctx, buffer, n); }
+    int read(unsigned char *buffer, int n) override
+    {
+        // A transfer that times out is libusb's error code here, but for the caller it only
+        // means that nothing came in time: the read goes on until its own deadline.
+        const int r = ftdi_read_data(m_ctx, buffer, n);
+        return r == LIBUSB_ERROR_TIMEOUT ? 0 : r;
+    }
 
     int write(const unsigned char *buffer, int n, unsigned timeout_ms) override
     {

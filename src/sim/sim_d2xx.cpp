@@ -68,8 +68,10 @@ SimD2xx::Handle *SimD2xx::find(FT_HANDLE handle) const
 
 void SimD2xx::model_call(int64_t bytes, bool reply)
 {
-    int64_t full = 1000 + bytes;
-    int64_t high = 125 + bytes / 8;
+    // A write pays for its own bus frame; a reply is already waiting in the bridge and costs
+    // its bytes plus, when it fills no whole packet, the latency timer that flushes it.
+    int64_t full = reply ? bytes : 1000 + bytes;
+    int64_t high = reply ? bytes / 8 : 125 + bytes / 8;
     if (reply && bytes > 0) {
         full += bytes < 64 ? latency_timer_us : 0;
         high += bytes < 512 ? latency_timer_us : 0;

@@ -11,9 +11,9 @@
 #include "sim/programmer_sim.h"
 
 // Call and byte counts of the emulated link, with the time the same calls would take on
-// a real bridge. A full-speed bridge costs 1 ms per call and 1 byte per microsecond; a
-// high-speed one 125 us per call and 8 bytes per microsecond; a reply shorter than one
-// USB packet (64 or 512 bytes) also waits for the bridge's latency timer.
+// a real bridge. A full-speed bridge costs 1 ms per write call and 1 byte per microsecond;
+// a high-speed one 125 us per write call and 8 bytes per microsecond; a reply shorter than
+// one USB packet (64 or 512 bytes) waits for the bridge's latency timer.
 struct SimCounters {
     int opens = 0;
     int closes = 0;

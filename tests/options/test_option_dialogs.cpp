@@ -175,6 +175,11 @@ void TestOptionDialogs::flash_checks_data()
         << "comboBox_chip_jiami=#1;lineEdit_chip_jiami=1;checkBox_custom_data_burn_flash=1;"
            "lineEdit_custom_data_burn_address_flash=20000"
         << "MESSAGEBOX/custom_start_address";
+    QTest::newRow("temperature before burn count")
+        << "ZKC-3001" << 0
+        << "checkBox_burn_times=1;lineEdit_burn_times=12a;checkBox_temperature_calibra=1;"
+           "lineEdit_temperature_calibra=3"
+        << "offline_dialog_otp/temp";
 }
 
 void TestOptionDialogs::flash_checks()
@@ -649,6 +654,13 @@ void TestOptionDialogs::otp_checks_data()
     QTest::newRow("band gap equals custom address") << 0 << custom + "checkBox_BG=1;lineEdit_BG=100"
                                                     << "offline_dialog_otp/cus_bg";
     QTest::newRow("key too large") << 2 << "lineEdit_key=65536" << "offline_dialog_otp/hex";
+    // The standard layout holds these two addresses in 16 bits: 10020 would land on 0020.
+    QTest::newRow("custom address beyond 16 bits")
+        << 0 << "checkBox_frejiaozhun=1;lineEdit_frejiaozhun=20;checkBox_custom_data_burn=1;lineEdit_address_start=10020"
+        << "offline_dialog_otp/address";
+    QTest::newRow("band gap beyond 16 bits")
+        << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3F16;checkBox_BG=1;lineEdit_BG=13F16"
+        << "offline_dialog_otp/bg";
 }
 
 void TestOptionDialogs::otp_checks()
@@ -740,6 +752,15 @@ void TestOptionDialogs::otp_accuracy_lists()
     QCOMPARE(combo->count(), 5);
     QCOMPARE(combo->itemText(0), QStringLiteral("3%"));
     QCOMPARE(combo->currentIndex(), 0);
+
+    // A choice made and then cancelled is not shown at the next opening.
+    combo->setCurrentIndex(2);
+    DialogDriver::press(&dialog, "pushButton_ok");
+    dialog.slot_init(0xFF, b.record.data(), &b.add, &b.key);
+    combo->setCurrentIndex(4);
+    DialogDriver::press(&dialog, "pushButton_cancle");
+    dialog.slot_init(0xFF, b.record.data(), &b.add, &b.key);
+    QCOMPARE(combo->currentIndex(), 2);
 }
 
 OMBREL_TEST_MAIN(TestOptionDialogs)

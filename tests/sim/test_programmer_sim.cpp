@@ -107,7 +107,7 @@ private slots:
         DWORD got = 7;
         QCOMPARE(FT_Read(h, &b, 1, &got), FT_OK);
         QCOMPARE(got, DWORD(0));
-        QCOMPARE(sim->clock_us() - t0, int64_t(1000 * 1000 + 1000)); // the time-out plus the call
+        QCOMPARE(sim->clock_us() - t0, int64_t(1000 * 1000)); // the read time-out, nothing more
     }
 
     void transfer_time_model()
@@ -116,8 +116,8 @@ private slots:
         SimD2xx *sim = install(SimConfig(), &h);
         QCOMPARE(exchange(h, QByteArray(1, char(0xE0)), 1), QByteArray(1, char(0x88)));
         // One 1-byte write and one 1-byte read that waits the latency timer.
-        QCOMPARE(sim->counters().full_speed_us, int64_t((1000 + 1) + (1000 + 1 + 1000)));
-        QCOMPARE(sim->counters().high_speed_us, int64_t(125 + 125 + 1000));
+        QCOMPARE(sim->counters().full_speed_us, int64_t((1000 + 1) + (1 + 1000)));
+        QCOMPARE(sim->counters().high_speed_us, int64_t(125 + 1000));
         QCOMPARE(sim->counters().bytes_to_device, int64_t(1));
         QCOMPARE(sim->counters().bytes_from_device, int64_t(1));
         QCOMPARE(sim->counters().writes, 1);
