@@ -12,6 +12,7 @@
 #include "config/texts.h"
 #include "image/image_buffer.h"
 #include "support/test_home.h"
+#include "worker/thread_main.h"
 
 namespace {
 
@@ -124,9 +125,17 @@ void TestMainWindowFiles::loaded_program_is_reported()
 
     // Another chip: the window hands the file's path and suffix to the worker.
     QSignalSpy changed(&w, &MainWindow::signal_change_input_file);
+    QSignalSpy asked(w.worker(), &thread_main::signal_change_input_file_thread);
     chips->setCurrentIndex(chips->findText(QStringLiteral("ZKB-2001")));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0], (QVariantList{path, QStringLiteral("hex"), 3}));
+    // The worker marks the image unusable and the window asks, alone in its pane, for a reload.
+    auto *output = w.findChild<QTextEdit *>(QStringLiteral("textEdit_output_msg"));
+    // The worker may already have answered: poll the count instead of waiting for a new emission.
+    QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(int(main_image.state), int(IMAGE_FORMAT_ERROR));
+    QCOMPARE(output->toPlainText(), msg_text(w.texts(), QStringLiteral("LOGIN/file_type_input_error")));
 }
 
 OMBREL_TEST_MAIN(TestMainWindowFiles)

@@ -210,6 +210,70 @@ private slots:
         QCOMPARE(capture.lines.size(), 9);
     }
 
+    void status_query_byte_follows_the_chip_family_data()
+    {
+        QTest::addColumn<int>("chip_type");
+        QTest::addColumn<int>("query");
+        QTest::newRow("OTP family") << 1 << 0x92;
+        QTest::newRow("flash") << 2 << 0x93;
+        QTest::newRow("flash with extra acknowledgements") << 6 << 0x93;
+    }
+    void status_query_byte_follows_the_chip_family()
+    {
+        QFETCH(int, chip_type);
+        QFETCH(int, query);
+        choose_chip(chip_type);
+        SimD2xx *sim = install_sim();
+        thread_main w;
+        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_connect();
+        const QByteArray sent = sim->device(0)->received();
+        QCOMPARE(sent.count(char(query)), 1);
+        QCOMPARE(sent.count(char(query ^ 0x01)), 0);
+    }
+
+    // A programmer that falls silent at any reply of the handshake, or vanishes after any
+    // byte, costs one red line and at most the time-outs in force; the next connection
+    // reports in full.
+    void handshake_faults_leave_the_link_usable_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("silent at hello") << "hello";
+        QTest::newRow("silent at status query") << "status";
+        QTest::newRow("silent at status record") << "status_data";
+        QTest::newRow("unplugged") << QString();
+    }
+    void handshake_faults_leave_the_link_usable()
+    {
+        QFETCH(QString, step);
+        choose_chip(2);
+        int64_t total = 1;
+        if (step.isEmpty()) {
+            SimD2xx *sim = install_sim();
+            thread_main w;
+            w.slot_connect();
+            total = sim->device(0)->received().size();
+        }
+        for (int64_t n = 0; n < total; ++n) {
+            SimConfig config;
+            config.fault = step.isEmpty() ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n}
+                                          : SimFault{SimFaultKind::silence, 0, step, 0, 0};
+            SimD2xx *sim = install_sim(config);
+            thread_main w;
+            w.slot_set_language(english_texts(), QString(), QString());
+            MessageCapture capture(&w);
+            const QString where = QStringLiteral("%1 %2").arg(step).arg(n);
+            w.slot_connect();
+            QVERIFY2(capture.count_in(QColor(Qt::red)) == 1, qPrintable(where));
+            QVERIFY2(sim->clock_us() < (3000 + 5000 + 100) * 1000, qPrintable(where));
+            sim->device(0)->plug();
+            capture.lines.clear();
+            w.slot_connect();
+            QVERIFY2(capture.count_in(QColor(Qt::red)) == 0, qPrintable(where));
+            QCOMPARE(capture.lines.size(), 9);
+        }
+    }
+
     void connection_probe()
     {
         choose_chip(2);

@@ -301,6 +301,10 @@ private slots:
                 const QString expected = w.text(key_of_step(steps[k]));
                 QVERIFY2(!expected.isEmpty(), qPrintable(key_of_step(steps[k])));
                 QCOMPARE(capture.texts(), QStringList{expected});
+                // Only the target select and the storage command's early operate byte are red.
+                const bool red_step = steps[k] == QLatin1String("select") ||
+                                      (steps[k] == QLatin1String("operate") && v.command == 3);
+                QCOMPARE(capture.lines[0].colour, red_step ? QColor(Qt::red) : QColor(Qt::black));
                 // At most one read waited, for no longer than the time-out in force (5000 ms at most).
                 QVERIFY(sim->clock_us() - clock < 5100 * 1000);
                 // The link is usable for the next operation.

@@ -1,5 +1,6 @@
 // Choosing a chip in the window runs the connection in the worker's own thread, and the
 // emulator's report lands in the message pane.
+#include <QAction>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -46,6 +47,19 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(window.worker()->text(QStringLiteral("OPERATION_TIPS/vpp1")) + QStringLiteral("6.5V")),
                  qPrintable(text));
+    }
+
+    void connect_entry_runs_the_handshake_again()
+    {
+        QString problem;
+        QVERIFY(install_programmer(QStringLiteral("sim"), &problem));
+        MainWindow window;
+        emit window.signal_init();
+        QSignalSpy connects(&window, &MainWindow::signal_connect);
+        auto *action = window.findChild<QAction *>(QStringLiteral("action_connect"));
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(connects.count(), 1);
     }
 };
 
