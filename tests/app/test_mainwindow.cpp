@@ -371,6 +371,13 @@ private slots:
         child<QAction>(&w, "action_help")->trigger();
         QCOMPARE(m_documents, QStringList({program_dir() + "/Doc/Ombrel烧录器使用说明.pdf",
                                            program_dir() + "/Doc/Instructions for using Ombrel burner.pdf"}));
+        // Both manuals are shipped, as real documents.
+        for (const QString &manual : m_documents) {
+            QFile file(manual);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(manual));
+            QVERIFY(file.read(5) == "%PDF-");
+            QVERIFY(file.size() > 10000);
+        }
     }
 
     void message_pane_keeps_colours_order_and_scrolls()
