@@ -738,12 +738,10 @@ bool Dialog_offline_write::read_form(FlashOptions &o)
     o.voice_length = voice_on ? voice_store.length : 0;
     // The burn count has no check of its own in the operator's familiar order, so it comes last.
     if (o.burn_limit) {
-        std::uint64_t count = 0;
-        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
+        if (!parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
             warn("offline_dialog_otp/burn_times");
             return false;
         }
-        o.burn_count = static_cast<std::uint32_t>(count);
     }
     return true;
 }

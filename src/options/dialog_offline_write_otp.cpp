@@ -329,12 +329,10 @@ bool Dialog_offline_write_otp::read_form(OtpOptions &o)
         }
     }
     if (o.burn_limit) {
-        std::uint64_t count = 0;
-        if (!parse_decimal(ui->lineEdit_burn_times->text(), 0xFFFFFFFFu, count)) {
+        if (!parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
             warn("offline_dialog_otp/burn_times");
             return false;
         }
-        o.burn_count = static_cast<std::uint32_t>(count);
         o.burn_add = ui->checkBox_burn_times_add->isChecked();
     }
     if (o.custom_temp &&

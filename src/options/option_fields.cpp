@@ -75,6 +75,15 @@ bool valid_flash_temp_address(int chip_type, const QString &text, std::uint32_t 
     return true;
 }
 
+bool parse_burn_count(const QString &text, std::uint32_t &count)
+{
+    std::uint64_t v = 0;
+    if (!parse_decimal(text, 0xFFFFFFFFu, v))
+        return false;
+    count = static_cast<std::uint32_t>(v);
+    return true;
+}
+
 bool parse_file_key(const QString &text, std::uint32_t &key)
 {
     std::uint64_t v = 0;

@@ -17,6 +17,9 @@ bool parse_decimal(const QString &text, std::uint64_t max, std::uint64_t &value)
 // not beyond the family's limit.
 bool valid_flash_temp_address(int chip_type, const QString &text, std::uint32_t &address);
 
+// Burn-count limit: decimal, a 32-bit count.
+bool parse_burn_count(const QString &text, std::uint32_t &count);
+
 // Key of a file being encrypted: decimal, 10000..65535.
 bool parse_file_key(const QString &text, std::uint32_t &key);
 

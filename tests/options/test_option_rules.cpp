@@ -244,6 +244,9 @@ void TestOptionRules::typed_numbers_data()
     QTest::newRow("hex32 nine digits") << "hex32" << "100000000" << false << 0ull;
     QTest::newRow("hex32 empty") << "hex32" << "" << false << 0ull;
     QTest::newRow("hex32 sign") << "hex32" << "-1" << false << 0ull;
+    QTest::newRow("burn count highest") << "count" << "4294967295" << true << 0xFFFFFFFFull;
+    QTest::newRow("burn count beyond 32 bits") << "count" << "4294967296" << false << 0ull;
+    QTest::newRow("burn count hexadecimal") << "count" << "1F" << false << 0ull;
 }
 
 void TestOptionRules::typed_numbers()
@@ -253,7 +256,9 @@ void TestOptionRules::typed_numbers()
     QFETCH(bool, ok);
     QFETCH(qulonglong, value);
     std::uint32_t v = 0;
-    const bool parsed = kind == QLatin1String("key") ? parse_file_key(text, v) : parse_hex32(text, v);
+    const bool parsed = kind == QLatin1String("key")     ? parse_file_key(text, v)
+                        : kind == QLatin1String("count") ? parse_burn_count(text, v)
+                                                         : parse_hex32(text, v);
     QCOMPARE(parsed, ok);
     if (ok)
         QCOMPARE(qulonglong(v), value);
