@@ -736,12 +736,10 @@ bool Dialog_offline_write::read_form(FlashOptions &o)
         return false;
     }
     o.voice_length = voice_on ? voice_store.length : 0;
-    // The burn count has no check of its own in the operator's familiar order, so it comes last.
-    if (o.burn_limit) {
-        if (!parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
-            warn("offline_dialog_otp/burn_times");
-            return false;
-        }
+    // The count's own check runs after the established ones, so that their order is unchanged.
+    if (o.burn_limit && !parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
+        warn("offline_dialog_otp/burn_times");
+        return false;
     }
     return true;
 }

@@ -26,8 +26,6 @@ public:
 
 public slots:
     void reject() override;
-
-public slots:
     void slot_init(char file_operate_type, unsigned char *array_otp, unsigned char *burn_times_add_array,
                    uint *hex_key);
 
