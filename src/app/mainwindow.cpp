@@ -10,9 +10,9 @@
 
 #include "app/dialog_about.h"
 #include "app/my_event_filter.h"
-#include "app/button_style.h"
-#include "app/pictures.h"
-#include "app/prompts.h"
+#include "ui/button_style.h"
+#include "ui/pictures.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"

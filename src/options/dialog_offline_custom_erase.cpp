@@ -1,6 +1,6 @@
 #include "options/dialog_offline_custom_erase.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/texts.h"
 #include "options/sector_list.h"
 #include "ui_dialog_offline_custom_erase.h"

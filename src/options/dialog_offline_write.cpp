@@ -1,6 +1,6 @@
 #include "options/dialog_offline_write.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/texts.h"
 #include "options/flash_record.h"

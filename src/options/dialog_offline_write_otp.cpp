@@ -1,6 +1,6 @@
 #include "options/dialog_offline_write_otp.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/texts.h"
 #include "options/offline_settings.h"
 #include "options/option_fields.h"
