@@ -3,4 +3,5 @@ list(APPEND OMBREL_CORE_SOURCES
   config/texts.cpp
   config/user_paths.cpp
   config/chip_settings.cpp
-  config/app_state.cpp)
+  config/app_state.cpp
+  config/report_colours.cpp)
