@@ -3,10 +3,12 @@
 // worker reports the end of the request. Driven hard, with the worker in its own thread.
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/mainwindow.h"
@@ -21,12 +23,16 @@
 
 namespace {
 
-// Waits, on the window's event loop, until the worker has finished every request.
+// Runs the window's event loop until the worker has finished every request: each wake-up
+// is an event arriving, such as the worker's report of an end.
 bool wait_until_idle(MainWindow &window)
 {
-    QSignalSpy finished(window.worker(), &thread_main::signal_request_finished);
-    for (int i = 0; i < 2000 && window.requests_pending() > 0; ++i)
-        finished.wait(200);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake_up;
+    wake_up.start(1000);
+    while (window.requests_pending() > 0 && !elapsed.hasExpired(120000))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     return window.requests_pending() == 0;
 }
