@@ -2,6 +2,8 @@
 // replies, the chip-ID check, and a sweep that silences every reply of every variant.
 #include <QtTest>
 
+#include <cstring>
+
 #include "config/chip_settings.h"
 #include "link/frames.h"
 #include "link_fixture.h"
@@ -121,8 +123,9 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(int, layout);
         QFETCH(QByteArray, frame);
+        QCOMPARE(field.size(), 4);
         unsigned char bytes[4];
-        std::copy(field.begin(), field.end(), bytes);
+        std::memcpy(bytes, field.constData(), sizeof bytes);
         QCOMPARE(header_frame(bytes, FrameLayout(layout)).toHex(), frame.toHex());
     }
 
