@@ -242,7 +242,7 @@ void Dialog_offline_write::fill_combos()
           "OFFLINEWRITERDIALOG/data_length_text6", "OFFLINEWRITERDIALOG/data_length_text7",
           "OFFLINEWRITERDIALOG/data_length_text8"});
     fill(ui->comboBox_erase_mode, {"OFFLINEWRITERDIALOG/erase_mode1", "OFFLINEWRITERDIALOG/erase_mode2"});
-    if (m_available.erase_modes > ERASE_CUSTOM)
+    if (m_family.custom_erase.offered)
         ui->comboBox_erase_mode->addItem(text("OFFLINEWRITERDIALOG/erase_mode3_xs2"));
     fill(ui->comboBox_debug_port, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/debug_port_close",
                                    "OFFLINEWRITERDIALOG/debug_port_open"});
