@@ -6,7 +6,8 @@
 // Where do I add a family? In chip_family.cpp only: one block in make_families() that
 // starts from the defaults below (a flash family that offers nothing special) and sets
 // what the new family does differently; a model the web service names goes into the
-// model table below it, with its quirks if it has any. Code elsewhere reads the fields.
+// model table after it, with its quirks if it has any. Code elsewhere reads the fields;
+// a new capability is a new field here, with its default and the rows that differ.
 //
 // chip_type 1 is the one-time-programmable family, 2 to 10 are flash families. A chip
 // type that no row knows (a damaged catalogue) gets the defaults.
@@ -98,7 +99,9 @@ struct ChipFamily {
     bool voice = false;                   // voice data beside the program
     CustomErase custom_erase;
     WriteProtect write_protect;
-    bool record_model_mark = false;       // record byte 173 bit 6 (a model quirk)
+
+    // Offline record
+    bool record_model_mark = false;       // byte 173 bit 6, set for a few models
 
     // Download and verification
     std::uint32_t user_data_block = 6656; // user-data bytes a download sends
