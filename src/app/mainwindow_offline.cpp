@@ -21,7 +21,7 @@ bool MainWindow::run_offline_dialog()
 {
     unsigned char *record = m_offline.flash_array.data();
     fill_record_head(record, current_chip, main_image);
-    if (current_chip.chip_type == 1) {
+    if (current_chip.family().otp) {
         m_offline_write_otp.set_environment(m_texts.get(), m_user_conf.get());
         m_offline_write_otp.set_wide_range(current_chip.FreTrim);
         emit signal_offline_otp_init(m_offline_file_type, record, m_offline.burn_times_add_array.data(),
