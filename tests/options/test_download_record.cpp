@@ -301,6 +301,9 @@ void TestDownloadRecord::check_bytes_data()
     QTest::newRow("program of an image that starts late") << 5 << 0x100u << QByteArray() << "292:7000";
     QTest::newRow("voice chips: voice data") << 9 << 0u << QByteArray::fromHex("aabbcc") << "292:d749";
     QTest::newRow("voice chips without voice") << 9 << 0u << QByteArray() << "292:d71f";
+    // Banked flash: one check byte per 0x8000-byte bank over its start, length and data.
+    QTest::newRow("banked, across the first boundary") << 7 << 0x7FFCu << QByteArray() << "292:7500 300:b3270000";
+    QTest::newRow("banked, one bank") << 7 << 0u << QByteArray() << "292:d700 300:0f000000";
     QTest::newRow("families without check bytes") << 3 << 0u << QByteArray() << "292:0000 294:ffffffff 298:0000";
     QTest::newRow("OTP") << 1 << 0u << QByteArray() << "292:0000";
 }
@@ -317,7 +320,7 @@ void TestDownloadRecord::check_bytes()
     if (start > 0)
         image.bytes[0] = 0x55; // outside the used area
     ChipSettings chip = chip_of(chip_type);
-    auto r = record_from(QStringLiteral("292:eeee 294:00000000 298:eeee"), 0);
+    auto r = record_from(QStringLiteral("292:eeee 294:00000000 298:eeee 300:eeeeeeee"), 0);
     fill_record_head(r.data(), chip, image.record);
     put_check_bytes(r.data(), chip_type, image.record, reinterpret_cast<const unsigned char *>(voice.constData()),
                     std::uint32_t(voice.size()));
