@@ -46,6 +46,14 @@ QByteArray program_frames(const unsigned char *program, std::size_t size, int me
     return out;
 }
 
+void words_from_wire(const unsigned char *received, std::size_t size, unsigned char *image)
+{
+    for (std::size_t w = 0; w + 1 < size; w += 2) {
+        image[w] = received[w + 1];
+        image[w + 1] = received[w];
+    }
+}
+
 VoiceFrames voice_frames(const unsigned char *voice, std::uint32_t length)
 {
     VoiceFrames frames;

@@ -22,6 +22,9 @@ QByteArray word_frame(std::uint16_t value);
 QByteArray program_frames(const unsigned char *program, std::size_t size, int memory_width);
 // Bytes of one program frame on the wire: 3 for width 16, else 2.
 int program_frame_size(int memory_width);
+// A verification reads the words of a word-wide memory back high byte first; the image
+// holds them low byte first. Stores size / 2 received words into image.
+void words_from_wire(const unsigned char *received, std::size_t size, unsigned char *image);
 
 // The voice memory of the programmer holds VOICE_SPLIT bytes in its main area and its last
 // KiB apart. Voice data longer than VOICE_SPLIT goes in two parts: first, after the command

@@ -53,6 +53,16 @@ void TestBulkFrames::program_frames_per_width()
     QFETCH(QByteArray, wire);
     QCOMPARE(program_frames(bytes(image), std::size_t(image.size()), width).toHex(), wire.toHex());
     QCOMPARE(program_frame_size(width), width == 16 ? 3 : 2);
+    if (width != 16)
+        return;
+    // What a verification reads back is the words without their bit counts, high byte
+    // first; stored back they give the image again.
+    QByteArray received;
+    for (int i = 0; i + 2 < wire.size(); i += 3)
+        received += wire.mid(i, 2);
+    QByteArray stored(received.size(), '\0');
+    words_from_wire(bytes(received), std::size_t(received.size()), reinterpret_cast<unsigned char *>(stored.data()));
+    QCOMPARE(stored, image.left(received.size()));
 }
 
 void TestBulkFrames::pairs_of_a_block()
