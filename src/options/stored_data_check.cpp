@@ -23,22 +23,10 @@ StoredDataReport stored_data_report(const StoredDataInput &in)
     }
     ChannelReport &report = result.report;
     report.lines = channel_heading(in.channel, in.english);
-    compare_record_fields(in.received, in.voice_header,
-                          {
-                              {0, 0, "COMMUNICATION_ERROR/offline_operate_veri_vpp_error"},
-                              {1, 4, "COMMUNICATION_ERROR/First_Address_Check_Wrong"},
-                              {5, 8, "COMMUNICATION_ERROR/Total_Byte_Number_Check_Wrong"},
-                              {9, 9, "COMMUNICATION_ERROR/Chip_Type_Wrong"},
-                              {10, 10, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {22, 22, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {29, 29, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {170, 170, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {173, 173, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {198, 198, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {291, 291, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {298, 299, "COMMUNICATION_ERROR/voice_last_1k_very_code_error"},
-                          },
-                          report);
+    std::vector<RecordField> fields = head_fields();
+    fields.push_back({291, 291, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"});
+    fields.push_back({298, 299, "COMMUNICATION_ERROR/voice_last_1k_very_code_error"});
+    compare_record_fields(in.received, in.voice_header, fields, report);
     const unsigned char options = in.received[291];
     auto choice = [&report](bool on, const char *on_key, const char *off_key) {
         report.lines.push_back({QLatin1String(on ? on_key : off_key), QString(), ReportKind::progress});

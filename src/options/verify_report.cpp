@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -111,82 +112,57 @@ void otp_calibration_lines(const unsigned char *r, Lines &out)
     out.literal("频率校准地址:", "Frequency calibration address:", hex("%04x", get_be16(r + 20)));
 }
 
+// One literal line per value of a field (the bits of mask in byte); a value without a
+// line prints nothing.
+struct FieldText {
+    unsigned value;
+    const char *chinese;
+    const char *english;
+};
+
+void field_line(unsigned char byte, unsigned mask, std::initializer_list<FieldText> texts, Lines &out)
+{
+    for (const FieldText &t : texts)
+        if ((byte & mask) == t.value)
+            out.literal(t.chinese, t.english);
+}
+
 // The fields only the port-and-reset families set, as the flash dialog encodes them: debug
 // port in byte 198 (bit 2 close, bit 3 open), hardware reset in byte 198 (bit 5 close, bit 4
 // open), brown-out reset in byte 279 (bit 6 close, bit 5 open).
 void port_and_reset_lines(const unsigned char *r, Lines &out)
 {
-    switch (r[198] & 0x0C) {
-    case 0x00:
-        out.literal("调试口不操作", "Debugging port not operated");
-        break;
-    case 0x04:
-        out.literal("调试口关闭", "Debugging port closed");
-        break;
-    case 0x08:
-        out.literal("调试口打开", "Debugging port open");
-        break;
-    default:
-        break;
-    }
-    switch (r[279] & 0x60) {
-    case 0x00:
-        out.literal("BOR软件复位不操作", "BOR reset does not operate");
-        break;
-    case 0x20:
-        out.literal("BOR软件复位打开", "BOR reset enabled");
-        break;
-    case 0x40:
-        out.literal("BOR软件复位关闭", "BOR reset closed");
-        break;
-    default:
-        break;
-    }
-    switch (r[198] & 0x30) {
-    case 0x00:
-        out.literal("硬件复位不操作", "Hardware reset does not operate");
-        break;
-    case 0x10:
-        out.literal("硬件复位打开", "Hardware reset enabled");
-        break;
-    case 0x20:
-        out.literal("硬件复位关闭", "Hardware reset closed");
-        break;
-    default:
-        break;
-    }
+    field_line(r[198], 0x0C,
+               {{0x00, "调试口不操作", "Debugging port not operated"},
+                {0x04, "调试口关闭", "Debugging port closed"},
+                {0x08, "调试口打开", "Debugging port open"}},
+               out);
+    field_line(r[279], 0x60,
+               {{0x00, "BOR软件复位不操作", "BOR reset does not operate"},
+                {0x20, "BOR软件复位打开", "BOR reset enabled"},
+                {0x40, "BOR软件复位关闭", "BOR reset closed"}},
+               out);
+    field_line(r[198], 0x30,
+               {{0x00, "硬件复位不操作", "Hardware reset does not operate"},
+                {0x10, "硬件复位打开", "Hardware reset enabled"},
+                {0x20, "硬件复位关闭", "Hardware reset closed"}},
+               out);
 }
 
 void mode_lines(const unsigned char *r, Lines &out)
 {
-    switch (r[198] >> 6) {
-    case 0:
-        out.literal("SRAM不操作", "SRAM does not operate");
-        break;
-    case 1:
-        out.literal("SRAM降序检测", "SRAM descending detection");
-        break;
-    case 2:
-        out.literal("SRAM升序检测", "SRAM ascending detection");
-        break;
-    default:
-        out.literal("SRAM全序检测", "SRAM full sequence detection");
-        break;
-    }
-    switch (r[170] >> 6) {
-    case 0:
-        out.literal("芯片加密不操作", "Chip encryption does not operate");
-        break;
-    case 1:
-        out.literal("芯片加密", "Chip encryption");
-        break;
-    case 2:
-        out.literal("芯片解密", "Chip decryption");
-        break;
-    default:
-        out.literal("芯片解密+加密", "Chip decryption and encryption");
-        break;
-    }
+    field_line(r[198], 0xC0,
+               {{0x00, "SRAM不操作", "SRAM does not operate"},
+                {0x40, "SRAM降序检测", "SRAM descending detection"},
+                {0x80, "SRAM升序检测", "SRAM ascending detection"},
+                {0xC0, "SRAM全序检测", "SRAM full sequence detection"}},
+               out);
+    field_line(r[170], 0xC0,
+               {{0x00, "芯片加密不操作", "Chip encryption does not operate"},
+                {0x40, "芯片加密", "Chip encryption"},
+                {0x80, "芯片解密", "Chip decryption"},
+                {0xC0, "芯片解密+加密", "Chip decryption and encryption"}},
+               out);
 }
 
 void limit_and_protection_lines(const RecordReportInput &in, const DownloadFamily &family, Lines &out)
@@ -257,8 +233,24 @@ void custom_data_section(const RecordReportInput &in, const DownloadFamily &fami
 
 } // namespace
 
+std::vector<RecordField> head_fields()
+{
+    return {
+        {0, 0, "COMMUNICATION_ERROR/offline_operate_veri_vpp_error"},
+        {1, 4, "COMMUNICATION_ERROR/First_Address_Check_Wrong"},
+        {5, 8, "COMMUNICATION_ERROR/Total_Byte_Number_Check_Wrong"},
+        {9, 9, "COMMUNICATION_ERROR/Chip_Type_Wrong"},
+        {10, 10, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+        {22, 22, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+        {29, 29, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+        {170, 170, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+        {173, 173, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+        {198, 198, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
+    };
+}
+
 void compare_record_fields(const unsigned char *stored, const unsigned char *sent,
-                           std::initializer_list<RecordField> fields, ChannelReport &report)
+                           const std::vector<RecordField> &fields, ChannelReport &report)
 {
     const char *printed = nullptr;
     for (const RecordField &f : fields) {
@@ -312,55 +304,43 @@ ChannelReport record_report(const RecordReportInput &in)
     const DownloadFamily family = download_family(in.chip_type, in.chip_name);
     Lines out(report, in.english);
 
-    compare_record_fields(r, in.sent,
-                          {
-                              {0, 0, "COMMUNICATION_ERROR/offline_operate_veri_vpp_error"},
-                              {1, 4, "COMMUNICATION_ERROR/First_Address_Check_Wrong"},
-                              {5, 8, "COMMUNICATION_ERROR/Total_Byte_Number_Check_Wrong"},
-                              {9, 9, "COMMUNICATION_ERROR/Chip_Type_Wrong"},
-                              {10, 10, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {22, 22, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {29, 29, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {170, 170, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {173, 173, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {198, 198, "COMMUNICATION_ERROR/Control_Order_Check_Wrong"},
-                              {271, 272, "COMMUNICATION_ERROR/Max_Data_Check_Wrong1"},
-                              {273, 274, "COMMUNICATION_ERROR/Max_Data_Check_Wrong2"},
-                              {275, 276, "COMMUNICATION_ERROR/Max_Data_Check_Wrong3"},
-                              {277, 278, "COMMUNICATION_ERROR/Max_Data_Check_Wrong4"},
-                              {13, 13, "COMMUNICATION_ERROR/OTP_Space_Check_Wrong"},
-                              {14, 17, "COMMUNICATION_ERROR/Temperature_Calibration_Address_Check_Wrong"},
-                              {18, 21, "COMMUNICATION_ERROR/Frequency_Calibration_Address_Check_Wrong"},
-                              {25, 28, "COMMUNICATION_ERROR/Frequency_Calibration_Address_Check_Wrong"},
-                              {23, 24, "COMMUNICATION_ERROR/Checksum_Check_Wrong"},
-                              {30, 158, "COMMUNICATION_ERROR/Defined_Data_Check_Wrong"},
-                              {159, 162, "COMMUNICATION_ERROR/self_add"},
-                              {163, 163, "COMMUNICATION_ERROR/pinlvjiaozhunjingdu"},
-                              {164, 165, "COMMUNICATION_ERROR/program_code_error"},
-                              {166, 167, "COMMUNICATION_ERROR/Chip_ID_Wrong"},
-                              {168, 168, "COMMUNICATION_ERROR/Frequency_Calibration_Number_Wrong"},
-                              {169, 169, "COMMUNICATION_ERROR/Chip_Adjustment_Value_Wrong"},
-                              {171, 172, "COMMUNICATION_ERROR/Data_Wrong"},
-                              {174, 174, "COMMUNICATION_ERROR/read_proteced_error"},
-                              {175, 178, "COMMUNICATION_ERROR/write_proteced_error"},
-                              {179, 179, "COMMUNICATION_ERROR/user_byte_error"},
-                              {180, 181, "COMMUNICATION_ERROR/tem_demo_error"},
-                              {182, 197, "COMMUNICATION_ERROR/custom_flash_sector_erall_error"},
-                              {199, 202, "COMMUNICATION_ERROR/system_write_data1"},
-                              {203, 206, "COMMUNICATION_ERROR/system_write_data2"},
-                              {207, 207, "COMMUNICATION_ERROR/custom_nvr_sector_erral"},
-                          },
-                          report);
+    std::vector<RecordField> fields = head_fields();
+    fields.insert(fields.end(), {
+        {271, 272, "COMMUNICATION_ERROR/Max_Data_Check_Wrong1"},
+        {273, 274, "COMMUNICATION_ERROR/Max_Data_Check_Wrong2"},
+        {275, 276, "COMMUNICATION_ERROR/Max_Data_Check_Wrong3"},
+        {277, 278, "COMMUNICATION_ERROR/Max_Data_Check_Wrong4"},
+        {13, 13, "COMMUNICATION_ERROR/OTP_Space_Check_Wrong"},
+        {14, 17, "COMMUNICATION_ERROR/Temperature_Calibration_Address_Check_Wrong"},
+        {18, 21, "COMMUNICATION_ERROR/Frequency_Calibration_Address_Check_Wrong"},
+        {25, 28, "COMMUNICATION_ERROR/Frequency_Calibration_Address_Check_Wrong"},
+        {23, 24, "COMMUNICATION_ERROR/Checksum_Check_Wrong"},
+        {30, 158, "COMMUNICATION_ERROR/Defined_Data_Check_Wrong"},
+        {159, 162, "COMMUNICATION_ERROR/self_add"},
+        {163, 163, "COMMUNICATION_ERROR/pinlvjiaozhunjingdu"},
+        {164, 165, "COMMUNICATION_ERROR/program_code_error"},
+        {166, 167, "COMMUNICATION_ERROR/Chip_ID_Wrong"},
+        {168, 168, "COMMUNICATION_ERROR/Frequency_Calibration_Number_Wrong"},
+        {169, 169, "COMMUNICATION_ERROR/Chip_Adjustment_Value_Wrong"},
+        {171, 172, "COMMUNICATION_ERROR/Data_Wrong"},
+        {174, 174, "COMMUNICATION_ERROR/read_proteced_error"},
+        {175, 178, "COMMUNICATION_ERROR/write_proteced_error"},
+        {179, 179, "COMMUNICATION_ERROR/user_byte_error"},
+        {180, 181, "COMMUNICATION_ERROR/tem_demo_error"},
+        {182, 197, "COMMUNICATION_ERROR/custom_flash_sector_erall_error"},
+        {199, 202, "COMMUNICATION_ERROR/system_write_data1"},
+        {203, 206, "COMMUNICATION_ERROR/system_write_data2"},
+        {207, 207, "COMMUNICATION_ERROR/custom_nvr_sector_erral"},
+    });
     if (family.banked_crc)
-        compare_record_fields(r, in.sent,
-                              {
-                                  {300, 300, "COMMUNICATION_ERROR/first_32_very_code_error"},
-                                  {301, 301, "COMMUNICATION_ERROR/second_32_very_code_error"},
-                                  {302, 302, "COMMUNICATION_ERROR/third_32_very_code_error"},
-                                  {303, 303, "COMMUNICATION_ERROR/fourth_32_very_code_error"},
-                              },
-                              report);
-    compare_record_fields(r, in.sent, {{510, 511, "COMMUNICATION_ERROR/all_very_code_error"}}, report);
+        fields.insert(fields.end(), {
+            {300, 300, "COMMUNICATION_ERROR/first_32_very_code_error"},
+            {301, 301, "COMMUNICATION_ERROR/second_32_very_code_error"},
+            {302, 302, "COMMUNICATION_ERROR/third_32_very_code_error"},
+            {303, 303, "COMMUNICATION_ERROR/fourth_32_very_code_error"},
+        });
+    fields.push_back({510, 511, "COMMUNICATION_ERROR/all_very_code_error"});
+    compare_record_fields(r, in.sent, fields, report);
     if (std::memcmp(r + 1, in.sent + 1, 4) == 0)
         out.key("COMMUNICATION_ERROR/First_Address", hex("0x:%08x", shown_start(r, family)));
 

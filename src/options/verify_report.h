@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 #include "options/report_line.h"
 
@@ -32,10 +32,14 @@ struct RecordField {
     const char *key;
 };
 
+// The fields every stored record is checked on first: supply code, start, length, chip
+// type and the control bytes.
+std::vector<RecordField> head_fields();
+
 // Appends one line per key whose fields differ (adjacent fields of one key print once)
 // and marks the report as differing.
 void compare_record_fields(const unsigned char *stored, const unsigned char *sent,
-                           std::initializer_list<RecordField> fields, ChannelReport &report);
+                           const std::vector<RecordField> &fields, ChannelReport &report);
 
 // The custom-data start address as the operator typed it: some families store an address
 // of their data area as a sector code.

@@ -14,6 +14,7 @@
 #include "options/record_bytes.h"
 #include "options/temp_firmware.h"
 #include "options/voice_header.h"
+#include "record_patches.h"
 #include "support/test_home.h"
 
 #include <vector>
@@ -44,20 +45,6 @@ private slots:
 };
 
 namespace {
-
-// A record from "offset:hexbytes" patches over zeros, e.g. "10:05 14:0801df00".
-std::vector<unsigned char> record_from(const QString &patches, unsigned char fill = 0)
-{
-    std::vector<unsigned char> r(RECORD_SIZE, fill);
-    const QStringList parts = patches.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &p : parts) {
-        const int colon = p.indexOf(QLatin1Char(':'));
-        const int offset = p.left(colon).toInt();
-        const QByteArray b = QByteArray::fromHex(p.mid(colon + 1).toLatin1());
-        std::copy(b.begin(), b.end(), r.begin() + offset);
-    }
-    return r;
-}
 
 // Compares the record with "offset:hexbytes" expectations.
 void expect_bytes(const std::vector<unsigned char> &r, const QString &expected)
@@ -167,7 +154,7 @@ void TestDownloadRecord::window_checks()
     QFETCH(bool, data_area);
     QFETCH(QString, key);
     Image image(start, end);
-    const auto r = record_from(record);
+    const auto r = record_from(record, RECORD_SIZE);
     QCOMPARE(download_record_check(r.data(), chip_of(chip_type, QString(), memory), image.record, data_area), key);
 }
 
@@ -198,7 +185,7 @@ void TestDownloadRecord::temperature_address_the_dialog_accepts()
     if (!dialog_accepts)
         return;
     Image image(0, program_end);
-    auto r = record_from(QStringLiteral("10:05"));
+    auto r = record_from(QStringLiteral("10:05"), RECORD_SIZE);
     put_be32(r.data() + 14, address);
     const QString key = download_record_check(r.data(), chip_of(2, QStringLiteral("ZKA-1002B"), 0x1E000),
                                               image.record, false);
@@ -255,7 +242,7 @@ void TestDownloadRecord::window_bytes()
     chip.FreCommendData = 7;
     Image image(0, 0xFF);
     image.record.crc16 = 0xBEEF;
-    auto r = record_from(before);
+    auto r = record_from(before, RECORD_SIZE);
     complete_record_in_window(r.data(), chip, image.record, handler, customer);
     expect_bytes(r, after);
 }
@@ -281,7 +268,7 @@ void TestDownloadRecord::names_cut_at_whole_characters()
     QFETCH(QString, file);
     QFETCH(QByteArray, chip_field);
     QFETCH(QByteArray, file_field);
-    auto r = record_from(QString(), 0xEE);
+    auto r = record_from(QString(), RECORD_SIZE, 0xEE);
     put_chip_name(r.data(), chip);
     put_text_field(r.data(), file);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(r.data()) + 208, 11), chip_field);
@@ -320,7 +307,7 @@ void TestDownloadRecord::check_bytes()
     if (start > 0)
         image.bytes[0] = 0x55; // outside the used area
     ChipSettings chip = chip_of(chip_type);
-    auto r = record_from(QStringLiteral("292:eeee 294:00000000 298:eeee 300:eeeeeeee"), 0);
+    auto r = record_from(QStringLiteral("292:eeee 294:00000000 298:eeee 300:eeeeeeee"), RECORD_SIZE);
     fill_record_head(r.data(), chip, image.record);
     put_check_bytes(r.data(), chip_type, image.record, reinterpret_cast<const unsigned char *>(voice.constData()),
                     std::uint32_t(voice.size()));
@@ -396,7 +383,7 @@ void TestDownloadRecord::counter_addition()
     Image image(0, 3);
     image.record.crc16 = 0x1111;
     image.record.crc16_modbus = modbus ? 0x2222 : 0xFFFF;
-    auto r = record_from(record);
+    auto r = record_from(record, RECORD_SIZE);
     const StoredCounters stored = parse_stored_counters(reinterpret_cast<const unsigned char *>(reply.constData()));
     QCOMPARE(add_stored_counters(r.data(), stored, add, image.record, modbus), key);
     expect_bytes(r, after);
@@ -418,7 +405,7 @@ void TestDownloadRecord::voice_header()
     std::vector<unsigned char> voice(0x40000, 0);
     for (std::size_t i = 0; i < voice.size(); ++i)
         voice[i] = static_cast<unsigned char>(i ^ (i >> 8));
-    auto record = record_from(QString(), 0);
+    auto record = record_from(QString(), RECORD_SIZE);
     for (std::size_t i = 0; i < record.size(); ++i)
         record[i] = static_cast<unsigned char>(i);
     std::vector<unsigned char> header(RECORD_SIZE, 0);
@@ -465,7 +452,7 @@ void TestDownloadRecord::header_fields()
     QFETCH(int, width);
     QFETCH(QByteArray, download);
     QFETCH(QByteArray, verify);
-    const auto r = record_from(head);
+    const auto r = record_from(head, RECORD_SIZE);
     auto hex = [](const HeaderFields &f) {
         return (QByteArray(reinterpret_cast<const char *>(f.address.data()), 4) +
                 QByteArray(reinterpret_cast<const char *>(f.byte_sum.data()), 4))

@@ -7,6 +7,7 @@
 #include "options/stored_data_check.h"
 #include "options/verify_listing.h"
 #include "options/verify_report.h"
+#include "record_patches.h"
 #include "support/test_home.h"
 
 #include <vector>
@@ -28,16 +29,10 @@ private slots:
 
 namespace {
 
-// A record from "offset:hexbytes" patches over zeros.
+// The record area a programmer returns: 1024 bytes.
 std::vector<unsigned char> record_from(const QString &patches)
 {
-    std::vector<unsigned char> r(1024, 0);
-    for (const QString &p : patches.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int colon = p.indexOf(QLatin1Char(':'));
-        const QByteArray b = QByteArray::fromHex(p.mid(colon + 1).toLatin1());
-        std::copy(b.begin(), b.end(), r.begin() + p.left(colon).toInt());
-    }
-    return r;
+    return record_from(patches, 1024);
 }
 
 // "KEY" for a key line, "KEY|value" for a key with its value, "=text" for a literal.
