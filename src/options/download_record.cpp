@@ -10,10 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Marks every area check byte: the programmer computes the same CRC-8 over the same bytes.
+// Every area check byte's CRC-8 starts with this byte, as the programmer's own check does.
 constexpr unsigned char CHECK_SEED = 0x12;
 // The voice data lies at chip address 0x40000000; its check starts with that top byte.
 constexpr unsigned char VOICE_ADDRESS_TOP = 0x40;
