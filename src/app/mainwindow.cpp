@@ -546,7 +546,6 @@ void MainWindow::slot_change_input_file()
 // Operations of the subsystems still to come.
 void MainWindow::slot_web_files() {}
 void MainWindow::slot_web_dialog_close() {}
-void MainWindow::slot_verify_burner_clicked() {}
 void MainWindow::slot_file_encryption_input_successful() {}
 void MainWindow::slot_encryption_data(unsigned char *, QString) {}
 void MainWindow::slot_web_download_to_burner_clicked(bool, uint, bool, uint, bool, double, bool, int) {}

@@ -133,6 +133,7 @@ private slots:
     void on_pushButton_clear_clicked();
     void on_pushButton_exit_clicked();
     void on_pushButton_download_to_burner_clicked();
+    void on_pushButton_verify_burner_clicked();
     // Program image: opening a local program file.
     void on_action_local_files_triggered();
 
@@ -155,6 +156,12 @@ private:
     void allocate_offline_buffers();
     void connect_offline_dialogs();
     bool run_offline_dialog();
+    // Download and verification (mainwindow_offline.cpp).
+    bool require_program();
+    void download_to_burner();
+    bool take_download_options();
+    bool custom_data_area();
+    void hand_worker_operation_mode(bool verify_only);
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
@@ -188,4 +195,7 @@ private:
     // The source mode handed to the option dialogs: 0 local file or package, 1 web burn
     // file, 2 file being encrypted, 3 decrypted file, 0xFF already downloaded or packaged.
     char m_offline_file_type = 0;
+    // Channels a download stores and a verification covers: 0 all four, 2 the first and
+    // third, any other the first. A download sets 0, a configuration package its own.
+    int m_channel_mode = 0;
 };

@@ -1,10 +1,18 @@
-// The offline options: the window's option buffers and the dialog that fills them.
+// The offline options, the download and the verification: the window's option buffers,
+// the dialog that fills them, and the requests that hand them to the worker.
 #include "app/mainwindow.h"
 
-#include "ui/prompts.h"
 #include "config/chip_settings.h"
+#include "config/report_colours.h"
+#include "config/texts.h"
 #include "image/image_buffer.h"
+#include "login/login_flags.h"
+#include "options/download_checks.h"
+#include "config/chip_family.h"
+#include "options/download_record.h"
+#include "ui/prompts.h"
 #include "ui_mainwindow.h"
+#include "worker/thread_main.h"
 
 void MainWindow::allocate_offline_buffers()
 {
@@ -20,25 +28,88 @@ void MainWindow::connect_offline_dialogs()
 bool MainWindow::run_offline_dialog()
 {
     unsigned char *record = m_offline.flash_array.data();
-    fill_record_head(record, current_chip, main_image);
     if (current_chip.family().otp) {
         m_offline_write_otp.set_wide_range(current_chip.FreTrim);
         emit signal_offline_otp_init(m_offline_file_type, record, m_offline.burn_times_add_array.data(),
                                      &m_offline.hex_key);
         return exec_dialog(m_offline_write_otp) == QDialog::Accepted;
     }
+    m_offline_write.set_channel_mode(m_channel_mode);
     emit signal_init_offline_dialog(static_cast<char>(current_chip.chip_type), current_chip.chip_name,
                                     m_offline_file_type, record, m_offline.burn_times_add_array.data(),
                                     m_offline.user_data.data(), m_offline.system_data.data(), &m_offline.hex_key);
     return exec_dialog(m_offline_write) == QDialog::Accepted;
 }
 
-void MainWindow::on_pushButton_download_to_burner_clicked()
+bool MainWindow::require_program()
 {
-    if (main_image.state != IMAGE_USABLE && main_image.state != IMAGE_USABLE_RESERVED) {
-        slot_print_msg(text("OPERATION_TIPS/files_is_null"), Qt::red);
-        ui->textEdit_files_msg->clear();
+    if (image_usable(main_image))
+        return true;
+    slot_print_msg(text("OPERATION_TIPS/files_is_null"), report_colour(ReportKind::error));
+    ui->textEdit_files_msg->clear();
+    return false;
+}
+
+bool MainWindow::custom_data_area()
+{
+    return !current_chip.family().otp &&
+           m_offline_write.options().custom_data_area;
+}
+
+void MainWindow::hand_worker_operation_mode(bool verify_only)
+{
+    thread_main *w = m_worker;
+    const OperationMode mode{verify_only, m_channel_mode, custom_data_area()};
+    QMetaObject::invokeMethod(w, [w, mode] { w->slot_set_operation_mode(mode); });
+}
+
+// Where the options of a download come from: the options dialog of the chip's family. The
+// configuration role's package (its record bytes, user data, add flag and channel mode) and
+// a web burn file (the server's calibration settings preset in the dialog) come in here.
+bool MainWindow::take_download_options()
+{
+    return run_offline_dialog();
+}
+
+// Everything after the choice of the program: the record's head, its options, the
+// window's checks and bytes, then the request. Shared by every way into a download.
+void MainWindow::download_to_burner()
+{
+    unsigned char *record = m_offline.flash_array.data();
+    fill_record_head(record, current_chip, main_image);
+    if (!take_download_options())
+        return;
+    const QString refused = download_record_check(record, current_chip, main_image, custom_data_area());
+    if (!refused.isEmpty()) {
+        slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
         return;
     }
-    run_offline_dialog();
+    slot_print_msg(text("OPERATION_TIPS/load_burnner"), report_colour(ReportKind::progress));
+    slot_progress_bar(true);
+    complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
+    hand_worker_operation_mode(false);
+    const bool otp = current_chip.family().otp;
+    emit signal_write_to_writor(record, otp ? nullptr : m_offline.user_data.data(),
+                                otp ? nullptr : m_offline.system_data.data(), m_offline.burn_times_add_array[0] != 0);
+}
+
+void MainWindow::on_pushButton_download_to_burner_clicked()
+{
+    if (!require_program())
+        return;
+    m_channel_mode = 0;
+    download_to_burner();
+}
+
+void MainWindow::on_pushButton_verify_burner_clicked()
+{
+    if (!require_program())
+        return;
+    hand_worker_operation_mode(true);
+    emit signal_verify_burner();
+}
+
+void MainWindow::slot_verify_burner_clicked()
+{
+    hand_worker_operation_mode(true);
 }

@@ -76,6 +76,9 @@ struct ChipFamily {
     bool swaps_word_bytes = false;   // the chip takes 32-bit words in the other byte order
     bool start_in_pages = false;     // record start address as 1 KiB page and 4-byte word
     AddressRange program_area{1, 0}; // where the program lies; first is the base of image offsets
+
+    // Chip address of image offset 0: the flash window's base for the families behind one.
+    std::uint32_t program_base() const { return program_area.empty() ? 0 : program_area.first; }
     AddressRange data_area{1, 0};    // the user-data area custom data may go to
     const char *address_tip = "";    // the options dialog's tip on both areas
 

@@ -32,8 +32,21 @@ constexpr std::array<std::uint16_t, 256> modbus_table()
     return table;
 }
 
+constexpr std::array<std::uint8_t, 256> maxim_table()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned crc = i;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0x8C : crc >> 1;
+        table[i] = static_cast<std::uint8_t>(crc);
+    }
+    return table;
+}
+
 constexpr auto xmodem = xmodem_table();
 constexpr auto modbus = modbus_table();
+constexpr auto maxim = maxim_table();
 
 } // namespace
 
@@ -51,6 +64,13 @@ std::uint16_t crc16_modbus(const unsigned char *data, std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         crc = (crc >> 8) ^ modbus[(crc ^ data[i]) & 0xFF];
     return static_cast<std::uint16_t>(crc);
+}
+
+std::uint8_t crc8_maxim(const unsigned char *data, std::size_t size, std::uint8_t crc)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        crc = maxim[(crc ^ data[i]) & 0xFF];
+    return crc;
 }
 
 void compute_image_crcs(ImageBuffer &record, bool with_modbus)

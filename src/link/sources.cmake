@@ -1,5 +1,6 @@
 list(APPEND OMBREL_CORE_SOURCES
   link/usb.cpp
   link/frames.cpp
+  link/bulk_frames.cpp
   link/status_report.cpp
   link/programmer_link.cpp)

@@ -34,6 +34,22 @@ inline void put_le32(unsigned char *p, std::uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
+inline std::uint16_t get_be16(const unsigned char *p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+inline std::uint32_t get_be32(const unsigned char *p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+inline bool bit_set(unsigned char byte, int bit)
+{
+    return (byte >> bit) & 1;
+}
+
 inline void put_bit(unsigned char &byte, int bit, bool on)
 {
     if (on)

@@ -11,7 +11,15 @@ list(APPEND OMBREL_CORE_SOURCES
   options/otp_channel_list.cpp
   options/voice_store.cpp
   options/offline_settings.cpp
-  options/offline_buffers.cpp)
+  options/offline_buffers.cpp
+  options/download_checks.cpp
+  options/download_record.cpp
+  options/header_fields.cpp
+  options/voice_header.cpp
+  options/temp_firmware.cpp
+  options/verify_report.cpp
+  options/verify_listing.cpp
+  options/stored_data_check.cpp)
 list(APPEND OMBREL_GUI_SOURCES
   options/dialog_offline_write_protect.cpp
   options/dialog_offline_custom_erase.cpp

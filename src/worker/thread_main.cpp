@@ -54,6 +54,11 @@ void thread_main::slot_set_chip(ChipSettings chip)
     m_chip = chip;
 }
 
+void thread_main::slot_set_operation_mode(OperationMode mode)
+{
+    m_mode = mode;
+}
+
 void thread_main::slot_set_firmware_update_needed(bool needed)
 {
     m_link.state().firmware_update_needed = needed;

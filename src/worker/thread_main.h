@@ -9,6 +9,7 @@
 #include "config/chip_settings.h"
 #include "config/texts.h"
 #include "link/programmer_link.h"
+#include "worker/operation_mode.h"
 
 class QSettings;
 
@@ -33,6 +34,8 @@ public:
     // How often a connection started the firmware update because the programmer's
     // firmware did not suit the chip family.
     int family_firmware_starts() const { return m_family_firmware_starts; }
+    // How the next download or verification runs.
+    const OperationMode &operation_mode() const { return m_mode; }
     // Held by a web-file request: a connection made meanwhile starts no firmware update.
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
 
@@ -84,6 +87,8 @@ public slots:
     // The chip chosen in the window, copied before each request that needs it, so that the
     // window may choose another chip while an operation runs on this one.
     void slot_set_chip(ChipSettings chip);
+    // Sent by the window before each download and verification.
+    void slot_set_operation_mode(OperationMode mode);
     // Set by the window before it asks for a firmware update.
     void slot_set_firmware_update_needed(bool needed);
 
@@ -130,6 +135,7 @@ private:
     QString m_temp_dir;
     bool m_english = false;
     ChipSettings m_chip;
+    OperationMode m_mode;
     ProgrammerLink m_link;
     // True while a web-file request is running; the connection then starts no firmware update.
     bool m_web_request_busy = false;

@@ -81,10 +81,11 @@ void TestImageBuffer::crc_check_values_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<uint>("xmodem");
     QTest::addColumn<uint>("modbus");
+    QTest::addColumn<uint>("maxim");
 
-    QTest::newRow("catalogue check string") << QByteArray("123456789") << 0x31C3u << 0x4B37u;
-    QTest::newRow("abc") << QByteArray("abc") << 0x9DD6u << 0x5749u;
-    QTest::newRow("nothing") << QByteArray() << 0x0000u << 0xFFFFu;
+    QTest::newRow("catalogue check string") << QByteArray("123456789") << 0x31C3u << 0x4B37u << 0xA1u;
+    QTest::newRow("abc") << QByteArray("abc") << 0x9DD6u << 0x5749u << 0x42u;
+    QTest::newRow("nothing") << QByteArray() << 0x0000u << 0xFFFFu << 0x00u;
 }
 
 void TestImageBuffer::crc_check_values()
@@ -92,9 +93,16 @@ void TestImageBuffer::crc_check_values()
     QFETCH(QByteArray, input);
     QFETCH(uint, xmodem);
     QFETCH(uint, modbus);
+    QFETCH(uint, maxim);
     const auto *bytes = reinterpret_cast<const unsigned char *>(input.constData());
     QCOMPARE(uint(crc16_xmodem(bytes, std::size_t(input.size()))), xmodem);
     QCOMPARE(uint(crc16_modbus(bytes, std::size_t(input.size()))), modbus);
+    QCOMPARE(uint(crc8_maxim(bytes, std::size_t(input.size()))), maxim);
+    // The record's check bytes run one CRC-8 over several pieces: any cut gives the same.
+    for (int cut = 0; cut <= input.size(); ++cut) {
+        const std::uint8_t head = crc8_maxim(bytes, std::size_t(cut));
+        QCOMPARE(uint(crc8_maxim(bytes + cut, std::size_t(input.size() - cut), head)), maxim);
+    }
 }
 
 void TestImageBuffer::image_crcs_data()
