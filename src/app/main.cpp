@@ -3,7 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/pictures.h"
-#include "link/programmer_choice.h"
+#include "backends/programmer_backends.h"
 #include "login/dialog_login.h"
 #include "login/login_flags.h"
 #include "platform/self_kill.h"

@@ -7,7 +7,7 @@
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
-#include "link/programmer_choice.h"
+#include "backends/programmer_backends.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 

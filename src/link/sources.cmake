@@ -4,5 +4,4 @@ list(APPEND OMBREL_CORE_SOURCES
   link/status_report.cpp
   link/programmer_state.cpp
   link/protocol.cpp
-  link/connect.cpp
-  link/programmer_choice.cpp)
+  link/connect.cpp)

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "link/programmer_choice.h"
+#include "backends/programmer_backends.h"
 
 #include "support/test_home.h"
 

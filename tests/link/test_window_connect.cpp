@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "link/programmer_choice.h"
+#include "backends/programmer_backends.h"
 #include "support/test_home.h"
 #include "worker/thread_main.h"
 

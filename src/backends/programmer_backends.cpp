@@ -1,4 +1,4 @@
-#include "link/programmer_choice.h"
+#include "backends/programmer_backends.h"
 
 #include "platform/d2xx_ftdi.h"
 #include "sim/sim_d2xx.h"
