@@ -1,14 +1,8 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/crc16.h"
 
 struct ImageBuffer;
-
-// CRC-16/XMODEM: polynomial 0x1021, initial value 0, not reflected, no final XOR.
-std::uint16_t crc16_xmodem(const unsigned char *data, std::size_t size);
-// CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
-std::uint16_t crc16_modbus(const unsigned char *data, std::size_t size);
 
 // The check numbers of an image's used area data[start_address .. + length): crc16 is
 // the XMODEM value; crc16_modbus is the MODBUS value with its two bytes exchanged, only
