@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <array>
@@ -67,3 +68,5 @@ int value_digits(Mode mode);
 bool parse_hex(const QString &text, int max_digits, uint32_t *value);
 
 } // namespace boot
+
+Q_DECLARE_METATYPE(boot::Mode)

@@ -18,8 +18,8 @@ QList<LogLine> load_report(const FileOperate &file, int result)
     case FileOperate::success:
         return {
             {QStringLiteral("文件导入成功\r\n"), log_colour::success},
-            {QString::asprintf("起始地址：0x%04X\r", file.program.base + file.program.start), log_colour::success},
-            {QString::asprintf("末尾地址：0x%04X\r", file.program.base + file.program.end), log_colour::success},
+            {QString::asprintf("起始地址：0x%04X\r", file.program.start), log_colour::success},
+            {QString::asprintf("末尾地址：0x%04X\r", file.program.end), log_colour::success},
             {QString::asprintf("校验码为:%d\r", file.check_value()), log_colour::success},
         };
     case FileOperate::cannot_open:
