@@ -34,7 +34,8 @@ signals:
     // The firmware update ended and the controls are enabled again.
     void signal_firmware_update_finished(bool ok);
 
-protected:
+public slots:
+    // The dialog stays open while the firmware update runs.
     void reject() override;
 
 private slots:

@@ -143,9 +143,9 @@ void DlgBootloader::slot_progress(int sent, int total)
 {
     if (total <= 0)
         return;
-    ui->progressBar_download->setValue(int(int64_t(sent) * 100 / total));
     ui->progressBar_download->setFormat(
         QStringLiteral("%p%  剩余 %1 秒").arg(remaining_seconds(sent, total, m_download_clock.elapsed())));
+    ui->progressBar_download->setValue(int(int64_t(sent) * 100 / total));
 }
 
 bool DlgBootloader::take_address(uint32_t *address, boot::Mode *mode)

@@ -36,7 +36,7 @@ public:
     const FileOperate &file() const { return m_file; }
     QAction *action(const QString &object_name) const;
 
-protected:
+public slots:
     // The dialog stays open while a command runs: the port is in use and a download
     // would be cut off.
     void reject() override;
