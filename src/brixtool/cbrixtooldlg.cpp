@@ -8,6 +8,7 @@
 #include "brixtool/file_report.h"
 #include "brixtool/firmware_update.h"
 #include "brixtool/log_colours.h"
+#include "brixtool/open_hex_file.h"
 #include "ui_cbrixtooldlg.h"
 
 namespace {
@@ -128,14 +129,7 @@ void CBrixToolDlg::slot_erase()
 
 void CBrixToolDlg::slot_open_files()
 {
-    const QString path = ask_open_file(this, QStringLiteral("iHEX文件 (*.ihex);;HEX文件 (*.hex);;BIN文件 (*.bin);;"
-                                                            "SDF文件 (*.sdf);;All Files (*.*)"));
-    if (path.isEmpty() || !is_hex_file_name(path))
-        return;
-    const int result = m_file.read_file(path);
-    for (const LogLine &line : load_report(m_file, result))
-        ui->textEdit_log->append(line.colour, line.text);
-    if (result == FileOperate::success)
+    if (open_hex_file(this, m_file, *ui->textEdit_log) == FileOperate::success)
         ui->textEdit_log->append(log_colour::dump, loaded_dump(m_file));
 }
 

@@ -7,6 +7,7 @@
 #include "brixtool/file_report.h"
 #include "brixtool/hex_dump.h"
 #include "brixtool/log_colours.h"
+#include "brixtool/open_hex_file.h"
 #include "brixtool/serial_ports.h"
 #include "ui_dlg_bootloader.h"
 
@@ -202,14 +203,10 @@ void DlgBootloader::on_pushButton_write_clicked()
 
 void DlgBootloader::slot_open_file()
 {
-    const QString path = ask_open_file(this, QStringLiteral("iHEX文件 (*.ihex);;HEX文件 (*.hex);;BIN文件 (*.bin);;"
-                                                            "SDF文件 (*.sdf);;All Files (*.*)"));
-    if (path.isEmpty() || !is_hex_file_name(path))
+    const int result = open_hex_file(this, m_file, *ui->textEdit_log);
+    if (result < 0)
         return;
-    const int result = m_file.read_file(path);
     m_file_loaded = result == FileOperate::success;
-    for (const LogLine &line : load_report(m_file, result))
-        log(line.colour, line.text);
     if (m_file_loaded)
         ui->textEdit_hex->setPlainText(loaded_dump(m_file));
 }

@@ -79,6 +79,16 @@ int FileOperate::read_file(const QString &path)
 
 int FileOperate::read_text(const char *text, std::size_t size)
 {
+    const int result = parse(text, size);
+    if (result != success) {
+        program.clear();
+        nvr.clear();
+    }
+    return result;
+}
+
+int FileOperate::parse(const char *text, std::size_t size)
+{
     program.clear();
     nvr.clear();
     uint32_t upper = 0;

@@ -35,8 +35,7 @@ public:
 
     FileOperate();
 
-    // Both replace what was loaded before; on failure the areas hold what was read up to
-    // the bad record.
+    // Both replace what was loaded before; after a failure both areas are empty.
     int read_file(const QString &path);
     int read_text(const char *text, std::size_t size);
 
@@ -45,4 +44,7 @@ public:
 
     MemoryArea program;
     MemoryArea nvr;
+
+private:
+    int parse(const char *text, std::size_t size);
 };

@@ -156,6 +156,15 @@ private slots:
         const QString log_before = log_text(dialog);
         dialog.action(QStringLiteral("action_open_files"))->trigger();
         QCOMPARE(log_text(dialog), log_before);
+
+        // A file that fails half-way leaves nothing to download.
+        next_file = write_hex(dir, QStringLiteral("cut.hex"), hex_upper(0x0800) + hex_record(0, 0, bytes("0102")));
+        dialog.action(QStringLiteral("action_open_files"))->trigger();
+        QVERIFY(log_text(dialog).endsWith(QStringLiteral("\n文件格式错误!\n")));
+        const int sent = device->received().size();
+        dialog.action(QStringLiteral("action_download"))->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("请先打开文件"));
+        QCOMPARE(device->received().size(), sent);
     }
 
     void main_dialog_firmware_update()

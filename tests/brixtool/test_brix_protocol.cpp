@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("wrong checksum") << bad_sum << 2 << 0u << 0u << 0u << 0u;
         QTest::newRow("start address record") << hex_upper(0x0800) + hex_record(0, 5, bytes("08000101")) + hex_end()
                                               << 2 << 0u << 0u << 0u << 0u;
-        QTest::newRow("no end record") << hex_upper(0x0800) + hex_record(0, 0, line) << 2 << 0u << 0x10u << 0u << 0u;
+        QTest::newRow("no end record") << hex_upper(0x0800) + hex_record(0, 0, line) << 2 << 0u << 0u << 0u << 0u;
         QTest::newRow("empty") << QByteArray() << 2 << 0u << 0u << 0u << 0u;
         QTest::newRow("record cut short") << QByteArray(":10000000000102") << 2 << 0u << 0u << 0u << 0u;
         QTest::newRow("not hexadecimal") << QByteArray(":0200000408ZZF2\r\n") << 2 << 0u << 0u << 0u << 0u;
@@ -220,6 +220,8 @@ private slots:
         QCOMPARE(file.nvr.end, nvr_end);
         QCOMPARE(file.program.bytes.size(), 0x1E000);
         QCOMPARE(file.nvr.bytes.size(), 0x600);
+        if (result != 0)
+            QCOMPARE(file.program.bytes, QByteArray(0x1E000, char(0xFF)));
     }
 
     // After a record shorter than 16 bytes the next 17 - length bytes read 0xFF, even where
