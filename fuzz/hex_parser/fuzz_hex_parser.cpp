@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "config/chip_family.h"
 #include "image/hex_parser.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
@@ -33,7 +34,7 @@ void load(const char *text, std::size_t size, int chip_type, std::uint32_t code_
     if (take_used_area(record, chip_type)) {
         require(record.start_address <= record.end_address);
         require(record.length == record.end_address + 1 - record.start_address);
-        if (chip_type == 3)
+        if (chip_family(chip_type).swaps_word_bytes)
             swap_word_bytes(record);
     } else {
         require(record.state == IMAGE_EMPTY && record.length == 0);

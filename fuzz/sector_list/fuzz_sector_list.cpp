@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int chip_type = 1 + data[0] % 10;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
     for (bool nvr : {true, false}) {
-        const SectorRange range = nvr ? nvr_sector_range(chip_type) : flash_sector_range(chip_type);
+        const CustomErase &erase = chip_family(chip_type).custom_erase;
+        const SectorRange range = nvr ? erase.nvr : erase.flash;
         std::vector<int> sectors;
         if (!parse_sector_list(text, range, sectors))
             continue;

@@ -2,7 +2,7 @@
 #include <QIcon>
 
 #include "app/mainwindow.h"
-#include "app/pictures.h"
+#include "ui/pictures.h"
 #include "backends/programmer_backends.h"
 #include "login/dialog_login.h"
 #include "login/login_flags.h"

@@ -10,15 +10,14 @@
 
 #include "app/dialog_about.h"
 #include "app/my_event_filter.h"
-#include "app/button_style.h"
-#include "app/pictures.h"
-#include "app/prompts.h"
+#include "ui/button_style.h"
+#include "ui/pictures.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "image/image_buffer.h"
-#include "link/programmer_state.h"
 #include "login/login_flags.h"
 #include "options/voice_store.h"
 #include "ui_mainwindow.h"
@@ -132,6 +131,24 @@ void MainWindow::connect_worker()
     connect(this, &MainWindow::signal_view_custom_data, w, &thread_main::slot_view_custom_data);
     connect(this, &MainWindow::signal_change_input_file, w, &thread_main::slot_change_input_file_thread);
     connect(this, &MainWindow::signal_shifang, w, &thread_main::slot_shifang);
+    // Every request disables the controls until the worker reports its end; these direct
+    // connections run at the emit, before the worker can start.
+    connect(this, &MainWindow::signal_connect, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_local_files, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_connect_writer, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_firmware_update, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_write_to_writor, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_verify_burner, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_fir_version, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_clear_fir_version, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_clear_writer, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_file_encryption, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_decrypt, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_view_update, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_update_software, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_view_custom_data, this, &MainWindow::slot_request_started);
+    connect(this, &MainWindow::signal_change_input_file, this, &MainWindow::slot_request_started);
+    connect(w, &thread_main::signal_request_finished, this, &MainWindow::slot_request_finished);
 
     connect(w, qOverload<QString, QColor>(&thread_main::signal_print_msg), this,
             qOverload<QString, QColor>(&MainWindow::slot_print_msg));
@@ -237,8 +254,11 @@ void MainWindow::hand_worker_language()
     const QString language = m_language_path;
     const QString conf = m_paths.user_conf_file;
     const QString temp = m_paths.temp_dir;
+    const bool english = language_english;
     thread_main *w = m_worker;
-    QMetaObject::invokeMethod(w, [w, language, conf, temp] { w->slot_set_language(language, conf, temp); });
+    QMetaObject::invokeMethod(w, [w, language, conf, temp, english] {
+        w->slot_set_language(language, conf, temp, english);
+    });
 }
 
 void MainWindow::slot_init()
@@ -358,11 +378,31 @@ void MainWindow::slot_progress_bar_timer()
 
 void MainWindow::slot_control_enable(bool flag)
 {
+    m_worker_allows_controls = flag;
+    apply_control_state();
+}
+
+void MainWindow::slot_request_started()
+{
+    ++m_requests_pending;
+    apply_control_state();
+}
+
+void MainWindow::slot_request_finished()
+{
+    if (m_requests_pending > 0)
+        --m_requests_pending;
+    apply_control_state();
+}
+
+void MainWindow::apply_control_state()
+{
+    const bool on = m_worker_allows_controls && m_requests_pending == 0;
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->pushButton_download_to_burner, ui->pushButton_verify_burner, ui->pushButton_view_custom_data,
              ui->pushButton_view_buffer, ui->pushButton_key, ui->pushButton_clear, ui->pushButton_about,
-             ui->pushButton_exit, ui->menu_file, ui->menu_H, ui->menu_set, ui->menu_tool})
-        w->setEnabled(flag);
+             ui->pushButton_exit, ui->menu_file, ui->menu_H, ui->menu_set, ui->menu_tool, ui->comboBox_chip})
+        w->setEnabled(on);
 }
 
 void MainWindow::switch_language(bool english)
@@ -448,7 +488,8 @@ void MainWindow::on_action_clear_version_triggered()
 
 void MainWindow::on_action_fam_update_triggered()
 {
-    firmware_update_needed = true;
+    thread_main *w = m_worker;
+    QMetaObject::invokeMethod(w, [w] { w->slot_set_firmware_update_needed(true); });
     emit signal_firmware_update();
 }
 

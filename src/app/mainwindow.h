@@ -40,6 +40,8 @@ public:
     bool update_prompt() const { return m_update_prompt; }
     bool manual_update_check() const { return m_manual_update_check; }
     int progress_counter() const { return m_progress_counter; }
+    // Requests sent to the worker whose end it has not reported yet.
+    int requests_pending() const { return m_requests_pending; }
     // Writes every settings object to disk; called before the process ends itself.
     void sync_settings();
 
@@ -139,6 +141,12 @@ private:
     void apply_window_texts();
     void switch_language(bool english);
     void hand_worker_language();
+    void hand_worker_chip();
+    // The controls that start or change work are enabled only while the worker allows it
+    // and no request of the window is still being handled.
+    void apply_control_state();
+    void slot_request_started();
+    void slot_request_finished();
     void set_update_prompt(bool on);
     void show_chip_description();
     void show_about_box();
@@ -168,6 +176,8 @@ private:
     bool m_handler_mode = false;
     QTimer m_progress_timer;
     int m_progress_counter = 0;
+    int m_requests_pending = 0;
+    bool m_worker_allows_controls = true;
     Dialog_interface_description m_interface_description;
     QString m_file_path;
     QString m_file_type;

@@ -7,6 +7,7 @@
 #include "config/chip_settings.h"
 #include "login/login_flags.h"
 #include "ui_mainwindow.h"
+#include "worker/thread_main.h"
 
 void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
 {
@@ -14,6 +15,7 @@ void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
     const bool found = load_chip_settings(*m_chip_catalogue, name, chip);
     if (found) {
         current_chip = chip;
+        hand_worker_chip();
         show_chip_description();
     }
     const bool restoring = m_restoring;
@@ -37,7 +39,15 @@ void MainWindow::show_chip_description()
 void MainWindow::slot_web_file_chip_nane(QString chip_name)
 {
     current_chip.chip_type = chip_type_for_model(chip_name);
+    hand_worker_chip();
     const int index = catalogue_chip_names(*m_chip_catalogue).indexOf(chip_name);
     if (index >= 0)
         ui->comboBox_chip->setCurrentIndex(index);
+}
+
+void MainWindow::hand_worker_chip()
+{
+    thread_main *w = m_worker;
+    const ChipSettings chip = current_chip;
+    QMetaObject::invokeMethod(w, [w, chip] { w->slot_set_chip(chip); });
 }

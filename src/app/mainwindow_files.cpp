@@ -3,7 +3,7 @@
 
 #include <QFileInfo>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "image/local_file_kind.h"

@@ -1,7 +1,7 @@
 // The offline options: the window's option buffers and the dialog that fills them.
 #include "app/mainwindow.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "ui_mainwindow.h"

@@ -1,6 +1,4 @@
 list(APPEND OMBREL_GUI_SOURCES
-  app/pictures.cpp
-  app/prompts.cpp
   app/my_event_filter.cpp
   app/dialog_tip.cpp
   app/dialog_about.cpp

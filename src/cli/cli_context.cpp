@@ -7,6 +7,7 @@
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
+#include "config/report_colours.h"
 #include "backends/programmer_backends.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
@@ -70,7 +71,7 @@ bool CliContext::take_common_options(QStringList &args)
     if (found)
         language_english = lang == QLatin1String("en");
     m_worker->slot_set_language(language_english ? m_paths.english_file : m_paths.chinese_file,
-                                m_paths.user_conf_file, m_paths.temp_dir);
+                                m_paths.user_conf_file, m_paths.temp_dir, language_english);
 
     const QString programmer = take_option(args, QStringLiteral("programmer"), &found, &malformed);
     QString problem;
@@ -93,11 +94,13 @@ bool CliContext::take_common_options(QStringList &args)
         const int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
         chip = saved >= 0 && saved < names.size() ? names.at(saved) : QString();
     }
-    if (!load_chip_settings(*m_catalogue, chip, current_chip)) {
+    ChipSettings settings;
+    if (!load_chip_settings(*m_catalogue, chip, settings)) {
         print(QStringLiteral("unknown chip \"%1\"; the catalogue has: %2").arg(chip, names.join(QStringLiteral(", "))),
               true);
         return false;
     }
+    m_worker->slot_set_chip(settings);
     return true;
 }
 
@@ -113,5 +116,5 @@ void CliContext::print(const QString &line, bool error)
 
 void CliContext::on_worker_line(const QString &msg, const QColor &colour)
 {
-    print(msg, colour == QColor(Qt::red));
+    print(msg, is_error_line(colour));
 }

@@ -19,7 +19,7 @@ int run_load(CliContext &context, const QStringList &args)
     }
     // The report shows the full path, as the file dialog gives it.
     const QString path = QFileInfo(args.first()).absoluteFilePath();
-    context.worker().slot_local_files(path, local_file_kind(current_chip.chip_type).type);
+    context.worker().slot_local_files(path, local_file_kind(context.worker().chip().chip_type).type);
     return image_usable(main_image) ? context.exit_code() : 1;
 }
 

@@ -63,26 +63,3 @@ bool load_chip_settings(QSettings &catalogue, const QString &name, ChipSettings 
     }
     return false;
 }
-
-int chip_type_for_model(const QString &model)
-{
-    static const struct {
-        const char *name;
-        int chip_type;
-    } table[] = {
-        {"ZKA-1001", 2}, {"ZKA-1002", 2}, {"ZKA-1002B", 2},
-        {"ZKB-2001", 3}, {"ZKB-2002", 3}, {"ZKB-2003", 3},
-        {"ZKA-1003", 4},
-        {"ZKC-3001", 5},
-        {"ZKD-4001", 6}, {"ZKD-4002", 6},
-        {"ZKD-4003", 7},
-        {"ZKE-5001", 8}, {"ZKE-5002", 8},
-        {"ZKD-4004", 9},
-        {"ZKD-4005", 10},
-    };
-    for (const auto &row : table) {
-        if (model == QLatin1String(row.name))
-            return row.chip_type;
-    }
-    return 1;
-}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/chip_family.h"
+
 class QSettings;
 
 // Settings of the chip chosen in the chip list. Written only by the chip-selection
@@ -23,6 +25,9 @@ struct ChipSettings {
     int IDCode = 0;
     bool OnOffDelay480 = false;
     QString chip_name;
+
+    // What this chip can do: its family's row with the model's quirks.
+    ChipFamily family() const { return chip_family(chip_type, chip_name); }
 };
 
 extern ChipSettings current_chip;
@@ -38,6 +43,3 @@ QStringList catalogue_chip_names(QSettings &catalogue);
 // Loads the first group whose name without the prefix equals name. Missing keys and
 // non-numeric values read as 0 or empty. False when no group has that name.
 bool load_chip_settings(QSettings &catalogue, const QString &name, ChipSettings &out);
-
-// chip_type of a chip model named by the web service.
-int chip_type_for_model(const QString &model);

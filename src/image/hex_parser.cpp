@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "config/chip_family.h"
 #include "image/image_buffer.h"
 
 namespace {
@@ -190,7 +191,7 @@ bool parse_hex_text(const char *text, std::size_t size, ImageBuffer &record, int
     }
     if (record.length == 0)
         record.state = IMAGE_EMPTY;
-    else if (chip_type == 1)
+    else if (chip_family(chip_type).otp)
         check_reserved_word(record, code_size);
     return true;
 }

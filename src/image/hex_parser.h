@@ -9,7 +9,7 @@ struct ImageBuffer;
 
 // Intel HEX text into an image. The first IMAGE_BLANK_SIZE bytes of data are blanked
 // with 0xFF, then every data record is stored at its address; the outcome is record.state:
-//   IMAGE_USABLE, or IMAGE_USABLE_RESERVED for an OTP image (chip_type 1) whose reserved
+//   IMAGE_USABLE, or IMAGE_USABLE_RESERVED for an image of the OTP family whose reserved
 //   word is not blank; IMAGE_FORMAT_ERROR for a malformed, cut-off or unknown record, a
 //   wrong checksum or stray characters between records; IMAGE_ADDRESS_ERROR for data
 //   beyond 0x08040000 or beyond index 0x20000 of data; IMAGE_EMPTY when nothing was stored.

@@ -1,5 +1,7 @@
 #include "image/image_buffer.h"
 
+#include "config/chip_family.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,7 +27,7 @@ bool group_blank(const unsigned char *group, std::uint32_t size)
 }
 
 // length bounded by the array, so that every group a scan reads lies inside it
-// (IMAGE_DATA_SIZE is a multiple of both group sizes).
+// (IMAGE_DATA_SIZE is a multiple of every family's group size).
 std::uint32_t scan_limit(const ImageBuffer &record)
 {
     static_assert(IMAGE_DATA_SIZE % 4 == 0, "groups must not straddle the end of the array");
@@ -52,14 +54,9 @@ void free_image_buffers()
     }
 }
 
-std::uint32_t image_group_size(int chip_type)
-{
-    return chip_type == 1 ? 2 : 4;
-}
-
 std::uint32_t used_start_scan(const ImageBuffer &record, int chip_type)
 {
-    const std::uint32_t group = image_group_size(chip_type);
+    const std::uint32_t group = chip_family(chip_type).image_group;
     const std::uint32_t limit = scan_limit(record);
     std::uint32_t k = 0;
     while (k < limit && group_blank(record.data + k, group))
@@ -69,7 +66,7 @@ std::uint32_t used_start_scan(const ImageBuffer &record, int chip_type)
 
 std::uint32_t used_end_scan(const ImageBuffer &record, int chip_type)
 {
-    const std::uint32_t group = image_group_size(chip_type);
+    const std::uint32_t group = chip_family(chip_type).image_group;
     const std::uint32_t limit = scan_limit(record);
     // The last group is the one that starts below limit.
     std::uint32_t k = limit == 0 ? 0 : (limit - 1) / group * group + group;

@@ -48,11 +48,9 @@ inline bool image_usable(const ImageBuffer &record)
     return record.state == IMAGE_USABLE || record.state == IMAGE_USABLE_RESERVED;
 }
 
-// The used-area scans look at an image in aligned groups: 2 bytes for the OTP family
-// (chip_type 1), 4 bytes for every flash family. A group of only 0xFF bytes is blank.
-std::uint32_t image_group_size(int chip_type);
-
-// Both scans look at data[0 .. length). used_start_scan gives the offset of the first
+// The used-area scans look at an image in aligned groups of the chip family's group size
+// (2 bytes for the OTP family, 4 for the flash families); a group of only 0xFF bytes is
+// blank. Both scans look at data[0 .. length). used_start_scan gives the offset of the first
 // group that is not blank (or the first group boundary at or above length when all are
 // blank); used_end_scan gives the last byte of the last group that is not blank (0 when
 // all are blank). Both give 0 for length 0.
@@ -65,6 +63,6 @@ std::uint32_t used_end_scan(const ImageBuffer &record, int chip_type);
 // above its end. Returns whether a used area was found.
 bool take_used_area(ImageBuffer &record, int chip_type);
 
-// Reverses the bytes of every aligned 4-byte group below end_address + 1: the chips of
-// family 3 take their program as 32-bit words in the other byte order.
+// Reverses the bytes of every aligned 4-byte group below end_address + 1, for the chip
+// families that take their program as 32-bit words in the other byte order.
 void swap_word_bytes(ImageBuffer &record);

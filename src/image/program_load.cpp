@@ -1,5 +1,6 @@
 #include "image/program_load.h"
 
+#include "config/chip_family.h"
 #include "config/chip_settings.h"
 #include "image/hex_parser.h"
 #include "image/image_buffer.h"
@@ -19,7 +20,7 @@ void load_program_file(const QString &path, const QString &type, ImageBuffer &re
         record.state = IMAGE_ADDRESS_ERROR;
     if (!image_usable(record) && record.state != IMAGE_EMPTY)
         return;
-    if (take_used_area(record, chip.chip_type) && chip.chip_type == 3)
+    if (take_used_area(record, chip.chip_type) && chip_family(chip.chip_type).swaps_word_bytes)
         swap_word_bytes(record);
     compute_image_crcs(record, chip.Crcsign);
 }

@@ -8,7 +8,7 @@ struct ImageBuffer;
 // Loads a user's program file into record for the chip: parses it (only for the file types
 // "hex" and "ihex"; any other type is a format error), refuses an image longer than the
 // chip's code_size when check_code_size is set, and for a usable image takes the used area,
-// puts the words of chip family 3 into the chip's byte order and computes the check
+// puts the words of the families that swap them into the chip's byte order and computes the check
 // numbers. The outcome is record.state.
 void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
                        bool check_code_size);

@@ -3,5 +3,4 @@ list(APPEND OMBREL_CORE_SOURCES
   image/image_crc.cpp
   image/hex_parser.cpp
   image/local_file_kind.cpp
-  image/program_load.cpp
-  image/image_slots.cpp)
+  image/program_load.cpp)

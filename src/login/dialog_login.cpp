@@ -3,9 +3,9 @@
 #include <QPixmap>
 #include <QSettings>
 
-#include "app/button_style.h"
-#include "app/pictures.h"
-#include "app/prompts.h"
+#include "ui/button_style.h"
+#include "ui/pictures.h"
+#include "ui/prompts.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "login/login_roles.h"

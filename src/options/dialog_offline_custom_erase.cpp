@@ -1,6 +1,7 @@
 #include "options/dialog_offline_custom_erase.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
+#include "config/chip_family.h"
 #include "config/texts.h"
 #include "options/sector_list.h"
 #include "ui_dialog_offline_custom_erase.h"
@@ -31,40 +32,24 @@ void Dialog_offline_custom_erase::slot_init(char chip_type)
     m_flash_bitmap.fill(0);
     m_erase_all = false;
 
-    const bool nvr_offered = nvr_sector_range(chip_type).low <= nvr_sector_range(chip_type).high;
-    const bool flash_offered = flash_sector_range(chip_type).low <= flash_sector_range(chip_type).high;
-    ui->textEdit_nvr->setEnabled(nvr_offered);
-    ui->textEdit_flash->setEnabled(flash_offered);
-    ui->checkBox_flash_allerase->setEnabled(!flash_offered);
-    switch (chip_type) {
-    case 3:
-        ui->label_sector_nvr->setText(QStringLiteral("Nvr"));
-        ui->label_sector_flash->setText(QStringLiteral("Flash sector:(0~127)"));
-        break;
-    case 6:
-        ui->label_sector_nvr->setText(msg_text(m_texts, QStringLiteral("web_dialog/Nvr_13")));
-        ui->label_sector_flash->setText(QStringLiteral("Flash sector:(0~63)"));
-        break;
-    case 10:
-        ui->label_sector_nvr->setText(QStringLiteral("Nvr sector:(2)"));
-        ui->label_sector_flash->setText(QStringLiteral("Flash"));
-        break;
-    default:
-        ui->label_sector_nvr->setText(msg_text(m_texts, QStringLiteral("web_dialog/Nvr_114")));
-        ui->label_sector_flash->setText(QStringLiteral("Flash"));
-        break;
-    }
+    const CustomErase &erase = chip_family(chip_type).custom_erase;
+    ui->textEdit_nvr->setEnabled(erase.nvr.offered());
+    ui->textEdit_flash->setEnabled(erase.flash.offered());
+    ui->checkBox_flash_allerase->setEnabled(!erase.flash.offered());
+    ui->label_sector_nvr->setText(erase.nvr_label ? QString::fromLatin1(erase.nvr_label)
+                                                  : msg_text(m_texts, QLatin1String(erase.nvr_label_key)));
+    ui->label_sector_flash->setText(QString::fromLatin1(erase.flash_label));
 }
 
 void Dialog_offline_custom_erase::on_pushButton_ok_clicked()
 {
     std::vector<int> nvr;
     std::vector<int> flash;
+    const CustomErase &erase = chip_family(m_chip_type).custom_erase;
     const bool nvr_ok = !ui->textEdit_nvr->isEnabled() ||
-                        parse_sector_list(ui->textEdit_nvr->toPlainText(), nvr_sector_range(m_chip_type), nvr);
+                        parse_sector_list(ui->textEdit_nvr->toPlainText(), erase.nvr, nvr);
     const bool flash_ok = nvr_ok && (!ui->textEdit_flash->isEnabled() ||
-                                     parse_sector_list(ui->textEdit_flash->toPlainText(),
-                                                       flash_sector_range(m_chip_type), flash));
+                                     parse_sector_list(ui->textEdit_flash->toPlainText(), erase.flash, flash));
     if (!nvr_ok || !flash_ok) {
         show_message(QMessageBox::Warning, msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/msg_title")),
                      msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/offline_custom_erase")), QMessageBox::Ok,

@@ -1,11 +1,10 @@
 #include "options/dialog_offline_write.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/texts.h"
 #include "options/flash_record.h"
 #include "options/offline_settings.h"
-#include "options/option_fields.h"
 #include "options/protect_mask.h"
 #include "options/record_bytes.h"
 #include "options/sector_list.h"
@@ -96,7 +95,9 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
 {
     m_chip.chip_type = chip_type;
     m_chip.chip_name = chip_name;
-    m_file_type = file_type;
+    m_family = chip_family(chip_type, chip_name);
+    m_source = file_source(file_type);
+    m_available = flash_availability(m_family, m_source);
     m_flash_array = flash_array;
     m_burn_times_add_array = burn_times_add_array;
     m_user_data = user_data;
@@ -118,24 +119,25 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
     apply_texts();
     fill_combos();
     ui->label_hard_reset->setText(QStringLiteral("TIP:操作硬件复位关闭前,请先将芯片P45引脚接高电平"));
-    ui->label_P_or_D_Tip->setText(address_tip(chip_type, chip_name));
+    ui->label_P_or_D_Tip->setText(QString::fromUtf8(m_family.address_tip));
 
-    if (file_type == 0) {
+    if (m_source == FileSource::local) {
         m_options = FlashOptions();
         std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
         std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
         // The family's default address; any other opening keeps the previous choice.
         if (m_user_conf)
-            m_options.temp_address = flash_temp_default(*m_user_conf, chip_type, m_options.temp_address);
+            m_options.temp_address = flash_temp_default(*m_user_conf, m_family, m_options.temp_address);
     }
     if (m_user_conf) {
         const std::uint32_t preset_count = m_options.burn_count;
         load_flash_settings(*m_user_conf, m_options);
         // A web burn file brings its own burn count.
-        if (file_type == 1)
+        if (m_source == FileSource::web)
             m_options.burn_count = preset_count;
     }
-    apply_family_rules(file_type);
+    fit_flash_options(m_options, m_available, m_source);
+    apply_availability();
     restore_widgets();
     m_options_at_open = m_options;
     m_user_data_at_open = m_own_user_data;
@@ -227,22 +229,20 @@ void Dialog_offline_write::fill_combos()
         for (const char *key : keys)
             combo->addItem(text(key));
     };
-    const int type = m_chip.chip_type;
     fill(ui->comboBox_protect_level_read, {"OFFLINEWRITERDIALOG/read_protect0", "OFFLINEWRITERDIALOG/read_protect1",
                                            "OFFLINEWRITERDIALOG/read_protect2"});
     fill(ui->comboBox_protect_level_write,
          {"OFFLINEWRITERDIALOG/write_protect0", "OFFLINEWRITERDIALOG/write_protect1",
           "OFFLINEWRITERDIALOG/write_protect2"});
-    const bool six = type == 6 || type == 7;
     fill(ui->comboBox_custom_data_burn_length_flash,
          {"OFFLINEWRITERDIALOG/data_length_text0",
-          six ? "OFFLINEWRITERDIALOG/data_length_text1_6" : "OFFLINEWRITERDIALOG/data_length_text1",
+          m_family.six_byte_words ? "OFFLINEWRITERDIALOG/data_length_text1_6" : "OFFLINEWRITERDIALOG/data_length_text1",
           "OFFLINEWRITERDIALOG/data_length_text2", "OFFLINEWRITERDIALOG/data_length_text3",
           "OFFLINEWRITERDIALOG/data_length_text4", "OFFLINEWRITERDIALOG/data_length_text5",
           "OFFLINEWRITERDIALOG/data_length_text6", "OFFLINEWRITERDIALOG/data_length_text7",
           "OFFLINEWRITERDIALOG/data_length_text8"});
     fill(ui->comboBox_erase_mode, {"OFFLINEWRITERDIALOG/erase_mode1", "OFFLINEWRITERDIALOG/erase_mode2"});
-    if (type == 3 || type == 4 || type == 5 || type == 6 || type == 7 || type == 9 || type == 10)
+    if (m_family.custom_erase.offered)
         ui->comboBox_erase_mode->addItem(text("OFFLINEWRITERDIALOG/erase_mode3_xs2"));
     fill(ui->comboBox_debug_port, {"OFFLINEWRITERDIALOG/debug_port_no_operate", "OFFLINEWRITERDIALOG/debug_port_close",
                                    "OFFLINEWRITERDIALOG/debug_port_open"});
@@ -260,99 +260,47 @@ void Dialog_offline_write::fill_combos()
          {"OFFLINEWRITERDIALOG/voice_erase_full", "OFFLINEWRITERDIALOG/voice_erase_none"});
 }
 
-void Dialog_offline_write::apply_family_rules(char file_type)
+void Dialog_offline_write::apply_availability()
 {
-    const int type = m_chip.chip_type;
-    FlashOptions &o = m_options;
-
-    const bool erase_error_family = type == 5 || type == 6 || type == 7 || type == 9 || type == 10;
-    ui->checkBox_erase_error->setEnabled(erase_error_family);
-    // These settings apply to one download only and start from "off" at every opening.
-    o.erase_error = false;
-    o.sram = o.chip_encrypt_mode = o.debug_port = o.hardware_reset = o.bor = 0;
-    for (QWidget *w : {static_cast<QWidget *>(ui->comboBox_SRAM), static_cast<QWidget *>(ui->comboBox_chip_jiami),
-                       static_cast<QWidget *>(ui->comboBox_debug_port),
-                       static_cast<QWidget *>(ui->comboBox_hardware_reset), static_cast<QWidget *>(ui->comboBox_bor)})
-        w->setEnabled(type == 7);
-
-    const bool temp_allowed =
-        !(type == 7 || type == 9 || type == 10 || (type == 2 && m_chip.chip_name != QLatin1String("ZKA-1002B")));
-    if (!temp_allowed) {
+    const FlashAvailability &a = m_available;
+    ui->checkBox_erase_error->setEnabled(a.erase_after_failure);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->comboBox_SRAM, ui->comboBox_chip_jiami,
+                                                       ui->comboBox_debug_port, ui->comboBox_hardware_reset,
+                                                       ui->comboBox_bor})
+        w->setEnabled(a.port_and_reset_options);
+    if (!a.temp_calibration) {
         ui->checkBox_temperature_calibra->setEnabled(false);
         ui->lineEdit_temperature_calibra->setEnabled(false);
-        o.temp_calibration = false;
-        o.temp_address = 0;
     }
-    if (type != 9) {
-        ui->groupBox_voice_data->setEnabled(false);
-        o.voice = o.voice_blank_check = o.voice_burn = o.voice_verify = false;
-    }
+    ui->groupBox_voice_data->setEnabled(a.voice);
+    ui->checkBox_encrypt_burn->setEnabled(a.encrypted_burn);
+    ui->checkBox_chip_encry->setEnabled(a.chip_encryption);
+    ui->checkBox_check_null->setEnabled(a.blank_check);
+    ui->checkBox_lower_rank->setEnabled(a.lower_rank);
+    ui->comboBox_erase_mode->setEnabled(a.erase_mode_choice);
 
-    // A feature the family lacks is switched off as well as greyed out, so that a
-    // choice made for another chip never reaches this chip's record.
-    auto disable = [](QWidget *w, bool &flag) {
-        w->setEnabled(false);
-        flag = false;
-    };
-    if (type != 3) {
-        // A web burn file decides encrypted burning itself; the operator cannot change it.
-        ui->checkBox_encrypt_burn->setEnabled(false);
-        if (file_type != 1)
-            o.encrypt_burn = false;
-    }
-    switch (type) {
-    case 2:
-    case 6:
-    case 7:
-    case 9:
-        disable(ui->checkBox_chip_encry, o.chip_encrypt);
-        break;
-    case 3:
-        disable(ui->checkBox_check_null, o.blank_check);
-        disable(ui->checkBox_chip_encry, o.chip_encrypt);
-        disable(ui->checkBox_lower_rank, o.lower_rank);
+    if (a.user_data == OptionView::hidden)
         ui->groupBox_user_data_burn->hide();
-        o.user_data_erase = o.user_data_burn = false;
+    if (a.user_data == OptionView::greyed)
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->checkBox_data_erase, ui->checkBox_burn_files,
+                                                           ui->lineEdit_burn_file_name, ui->pushButton_burn_files})
+            w->setEnabled(false);
+    if (a.data_area_choice == OptionView::hidden) {
         ui->radioButton_user_program->hide();
         ui->radioButton_user_data->hide();
-        o.custom_data_area = false;
-        ui->groupBox_pro_level->hide();
-        o.protect = false;
-        break;
-    case 8:
-        ui->comboBox_erase_mode->setEnabled(false);
-        disable(ui->checkBox_lower_rank, o.lower_rank);
-        disable(ui->checkBox_data_erase, o.user_data_erase);
-        disable(ui->checkBox_burn_files, o.user_data_burn);
-        ui->lineEdit_burn_file_name->setEnabled(false);
-        ui->pushButton_burn_files->setEnabled(false);
-        ui->groupBox_pro_level->setEnabled(false);
-        o.protect = false;
-        disable(ui->radioButton_user_data, o.custom_data_area);
-        break;
-    default:
-        break;
     }
-    if (o.erase_mode >= ui->comboBox_erase_mode->count() || (type == 8 && o.erase_mode != ERASE_FULL))
-        o.erase_mode = ERASE_FULL;
+    if (a.data_area_choice == OptionView::greyed)
+        ui->radioButton_user_data->setEnabled(false);
+    if (a.protection == OptionView::hidden)
+        ui->groupBox_pro_level->hide();
+    if (a.protection == OptionView::greyed)
+        ui->groupBox_pro_level->setEnabled(false);
 
-    const bool keyed = file_type == 2;
-    ui->groupBox_hex->setVisible(keyed);
-    ui->groupBox_hex->setEnabled(keyed);
-
-    const bool forced_limit = file_type == 1 || file_type == 3;
-    if (forced_limit)
-        o.burn_limit = true;
-    else
-        o.burn_limit = false;
-    ui->checkBox_burn_times->setEnabled(!forced_limit);
-    if (forced_limit)
+    ui->groupBox_hex->setVisible(a.key);
+    ui->groupBox_hex->setEnabled(a.key);
+    ui->checkBox_burn_times->setEnabled(!a.burn_limit_forced);
+    if (a.burn_limit_forced)
         ui->lineEdit_burn_times->setEnabled(false);
-}
-
-bool Dialog_offline_write::six_byte_words() const
-{
-    return (m_chip.chip_type == 6 || m_chip.chip_type == 7) && m_options.custom_length_index == 1;
 }
 
 void Dialog_offline_write::restore_widgets()
@@ -420,7 +368,7 @@ void Dialog_offline_write::restore_widgets()
     ui->lineEdit_step_self_add_flash->setText(hex_text(o.step, 8));
     for (int n = 1; n <= CUSTOM_WORDS; ++n)
         word_field(n)->setText(hex_text(o.words[static_cast<std::size_t>(n - 1)], 8));
-    if (six_byte_words()) {
+    if (six_byte_entry(m_family, o.custom_length_index)) {
         // The six-byte entry shows a channel's first word with the low half of its second.
         for (int channel = 0; channel < 4; ++channel) {
             const std::size_t first = static_cast<std::size_t>(channel * 8);
@@ -438,7 +386,7 @@ void Dialog_offline_write::enable_protection_fields()
     const bool on = ui->checkBox_protect_level->isChecked();
     ui->comboBox_protect_level_read->setEnabled(on);
     ui->comboBox_protect_level_write->setEnabled(on);
-    ui->lineEdit_user_bytes->setEnabled(on && m_chip.chip_type == 2);
+    ui->lineEdit_user_bytes->setEnabled(on && m_available.user_bytes);
 }
 
 void Dialog_offline_write::enable_custom_fields()
@@ -448,19 +396,18 @@ void Dialog_offline_write::enable_custom_fields()
              ui->comboBox_custom_data_burn_length_flash, ui->lineEdit_custom_data_burn_address_flash,
              ui->radioButton_user_program, ui->lineEdit_step_self_add_flash})
         w->setEnabled(on);
-    ui->radioButton_user_data->setEnabled(on && m_chip.chip_type != 8);
+    ui->radioButton_user_data->setEnabled(on && m_available.data_area_choice != OptionView::greyed);
     const int index = ui->comboBox_custom_data_burn_length_flash->currentIndex();
-    ui->label_custom_tip->setText(text(six_byte_words() ? "OFFLINEWRITERDIALOG/custom_tip_6"
-                                                        : "OFFLINEWRITERDIALOG/custom_tip"));
+    ui->label_custom_tip->setText(text(six_byte_entry(m_family, m_options.custom_length_index)
+                                           ? "OFFLINEWRITERDIALOG/custom_tip_6"
+                                           : "OFFLINEWRITERDIALOG/custom_tip"));
     enable_word_rows(on ? index : 0);
 }
 
-void Dialog_offline_write::enable_word_rows(int rows)
+void Dialog_offline_write::enable_word_rows(int length_index)
 {
-    for (int n = 1; n <= CUSTOM_WORDS; ++n) {
-        const int row = (n - 1) % 8 + 1;
-        word_field(n)->setEnabled(row <= rows);
-    }
+    for (int n = 1; n <= CUSTOM_WORDS; ++n)
+        word_field(n)->setEnabled(custom_word_in_use(n, length_index));
 }
 
 void Dialog_offline_write::on_checkBox_temperature_calibra_clicked(bool checked)
@@ -490,11 +437,11 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
         return;
     if (index != 2) {
         m_options.write_level = index;
-        m_options.write_mask = write_mask_for_level(m_chip.chip_type, index, m_options.write_mask);
+        m_options.write_mask = write_mask_for_level(m_family, index, m_options.write_mask);
         return;
     }
     m_protect.setFixedSize(m_protect.geometry().size());
-    m_protect.set_chip(m_chip.chip_type, m_chip.chip_name, m_texts);
+    m_protect.set_chip(m_family, m_texts);
     emit signal_write_protect_init();
     if (exec_dialog(m_protect) == QDialog::Accepted) {
         m_options.write_level = 2;
@@ -503,7 +450,7 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
     }
     // Back to level 0 with its mask, so that level and mask never disagree.
     m_options.write_level = 0;
-    m_options.write_mask = write_mask_for_level(m_chip.chip_type, 0, m_options.write_mask);
+    m_options.write_mask = write_mask_for_level(m_family, 0, m_options.write_mask);
     const QSignalBlocker quiet(ui->comboBox_protect_level_write);
     ui->comboBox_protect_level_write->setCurrentIndex(0);
 }
@@ -513,7 +460,7 @@ void Dialog_offline_write::on_comboBox_protect_level_read_currentIndexChanged(in
     if (index < 0)
         return;
     m_options.read_level = index;
-    if (index == 2 && m_chip.chip_type == 2)
+    if (index == 2 && m_family.read_level2_warning)
         warn("MESSAGEBOX/Read_Protect2_Warn");
 }
 
@@ -544,7 +491,7 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
     if (exec_dialog(m_custom_erase) != QDialog::Accepted) {
         m_options.erase_mode = ERASE_NONE;
         ui->comboBox_erase_mode->setCurrentIndex(ERASE_NONE);
-        ui->textBrowser_custom_erase_tip->setText(erase_cancelled_summary(m_chip.chip_type, language_english));
+        ui->textBrowser_custom_erase_tip->setText(erase_cancelled_summary(m_family, language_english));
         return;
     }
     m_options.nvr_word = m_custom_erase.nvr_word();
@@ -553,7 +500,7 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
     m_options.flash_count = static_cast<int>(m_custom_erase.flash_sectors().size());
     m_options.flash_erase_all = m_custom_erase.flash_erase_all();
     ui->textBrowser_custom_erase_tip->setText(
-        erase_summary(m_chip.chip_type, m_custom_erase.nvr_sectors(), m_custom_erase.flash_sectors(),
+        erase_summary(m_family, m_custom_erase.nvr_sectors(), m_custom_erase.flash_sectors(),
                       m_options.flash_erase_all, language_english)
             .join(QLatin1Char('\n')));
 }
@@ -635,124 +582,66 @@ void Dialog_offline_write::on_checkBox_encrypt_burn_clicked(bool checked)
         warn("MESSAGEBOX/Chip_Encryption_Warm_101");
 }
 
-bool Dialog_offline_write::read_custom_data(FlashOptions &o)
+FlashForm Dialog_offline_write::collect_form() const
 {
-    o.custom_data_area = ui->radioButton_user_data->isChecked();
-    o.custom_length_index = ui->comboBox_custom_data_burn_length_flash->currentIndex();
-    if (!parse_hex32(ui->lineEdit_custom_data_burn_address_flash->text(), o.custom_address) ||
-        !custom_address_in_area(m_chip.chip_type, m_chip.chip_name, o.custom_data_area, o.custom_address,
-                                custom_length_code(m_chip.chip_type, o.custom_length_index))) {
-        warn("MESSAGEBOX/custom_start_address");
-        return false;
-    }
-    const bool six = (m_chip.chip_type == 6 || m_chip.chip_type == 7) && o.custom_length_index == 1;
-    for (int n = 1; n <= CUSTOM_WORDS; ++n) {
-        QLineEdit *field = word_field(n);
-        if (!field->isEnabled())
-            continue;
-        const std::size_t i = static_cast<std::size_t>(n - 1);
-        std::uint64_t v = 0;
-        if (!parse_hex_text(field->text(), six ? 12 : 8, v)) {
-            warn("MESSAGEBOX/custom_data");
-            return false;
-        }
-        o.words[i] = static_cast<std::uint32_t>(v);
-        if (six)
-            o.words[i + 1] = static_cast<std::uint32_t>(v >> 32);
-    }
-    if (!parse_hex32(ui->lineEdit_step_self_add_flash->text(), o.step)) {
-        warn("MESSAGEBOX/custom_data");
-        return false;
-    }
-    return true;
-}
-
-bool Dialog_offline_write::read_form(FlashOptions &o)
-{
-    o.erase_mode = ui->comboBox_erase_mode->currentIndex();
-    o.burn = ui->checkBox_burn->isChecked();
-    o.verify = ui->checkBox_check->isChecked();
-    o.blank_check = ui->checkBox_check_null->isChecked();
-    o.auto_burn = ui->checkBox_auto_burn->isChecked();
-    o.lower_rank = ui->checkBox_lower_rank->isChecked();
-    o.encrypt_burn = ui->checkBox_encrypt_burn->isChecked();
-    o.chip_encrypt = ui->checkBox_chip_encry->isChecked();
-    o.temp_calibration = ui->checkBox_temperature_calibra->isChecked();
-    o.erase_error = ui->checkBox_erase_error->isChecked();
-    o.debug_port = ui->comboBox_debug_port->currentIndex();
-    o.bor = ui->comboBox_bor->currentIndex();
-    o.hardware_reset = ui->comboBox_hardware_reset->currentIndex();
-    o.sram = ui->comboBox_SRAM->currentIndex();
-    o.chip_encrypt_mode = ui->comboBox_chip_jiami->currentIndex();
-    o.user_data_erase = ui->checkBox_data_erase->isChecked();
-    o.user_data_burn = ui->checkBox_burn_files->isChecked();
-    o.user_data_file = ui->lineEdit_burn_file_name->text();
-    o.burn_limit = ui->checkBox_burn_times->isChecked();
-    o.burn_add = ui->checkBox_burn_times_add->isChecked();
-    o.protect = ui->checkBox_protect_level->isChecked();
-    o.custom_data = ui->checkBox_custom_data_burn_flash->isChecked();
-    o.voice = ui->checkBox_enable_voice_operate->isChecked();
-    o.voice_erase_type = ui->comboBox_voice_erase_type->currentIndex();
-    o.voice_blank_check = ui->checkBox_voice_check_null->isChecked();
-    o.voice_burn = ui->checkBox_voice_burn->isChecked();
-    o.voice_verify = ui->checkBox_voice_check->isChecked();
-
-    if (o.temp_calibration &&
-        !valid_flash_temp_address(m_chip.chip_type, ui->lineEdit_temperature_calibra->text(), o.temp_address)) {
-        warn("offline_dialog_otp/temp");
-        return false;
-    }
-    if (o.user_data_burn && o.user_data_file.isEmpty()) {
-        warn("offline_dialog_otp/user_data_area");
-        return false;
-    }
-    if (o.protect) {
-        std::uint64_t bytes = 0;
-        if (!parse_hex_text(ui->lineEdit_user_bytes->text(), 5, bytes)) {
-            warn("MESSAGEBOX/user_byte_error");
-            return false;
-        }
-        o.user_bytes = static_cast<std::uint32_t>(bytes);
-        o.read_level = ui->comboBox_protect_level_read->currentIndex();
-        o.write_level = ui->comboBox_protect_level_write->currentIndex();
-    }
-    if (m_file_type == 2 && !parse_file_key(ui->lineEdit_key->text(), o.key)) {
-        warn("offline_dialog_otp/hex");
-        return false;
-    }
-    if (o.custom_data && !read_custom_data(o))
-        return false;
-    if (o.chip_encrypt_mode >= 1 && o.chip_encrypt_mode <= 3) {
-        const QString password = ui->lineEdit_chip_jiami->text();
-        if (password.size() != 8 || !parse_hex32(password, o.chip_password)) {
-            warn("MESSAGEBOX/input_8_pw");
-            return false;
-        }
-    }
-    const bool voice_on = m_chip.chip_type == 9 && o.voice;
-    if (voice_on && (o.voice_burn || o.voice_verify) &&
-        (voice_store.length == 0 || ui->lineEdit_voice_file->text().isEmpty())) {
-        warn("MESSAGEBOX/input_bin");
-        return false;
-    }
-    o.voice_length = voice_on ? voice_store.length : 0;
-    // The count's own check runs after the established ones, so that their order is unchanged.
-    if (o.burn_limit && !parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
-        warn("offline_dialog_otp/burn_times");
-        return false;
-    }
-    return true;
+    FlashForm f;
+    f.source = m_source;
+    f.erase_mode = ui->comboBox_erase_mode->currentIndex();
+    f.burn = ui->checkBox_burn->isChecked();
+    f.verify = ui->checkBox_check->isChecked();
+    f.blank_check = ui->checkBox_check_null->isChecked();
+    f.auto_burn = ui->checkBox_auto_burn->isChecked();
+    f.lower_rank = ui->checkBox_lower_rank->isChecked();
+    f.encrypt_burn = ui->checkBox_encrypt_burn->isChecked();
+    f.chip_encrypt = ui->checkBox_chip_encry->isChecked();
+    f.temp_calibration = ui->checkBox_temperature_calibra->isChecked();
+    f.temp_address = ui->lineEdit_temperature_calibra->text();
+    f.erase_error = ui->checkBox_erase_error->isChecked();
+    f.debug_port = ui->comboBox_debug_port->currentIndex();
+    f.bor = ui->comboBox_bor->currentIndex();
+    f.hardware_reset = ui->comboBox_hardware_reset->currentIndex();
+    f.sram = ui->comboBox_SRAM->currentIndex();
+    f.chip_encrypt_mode = ui->comboBox_chip_jiami->currentIndex();
+    f.password = ui->lineEdit_chip_jiami->text();
+    f.user_data_erase = ui->checkBox_data_erase->isChecked();
+    f.user_data_burn = ui->checkBox_burn_files->isChecked();
+    f.user_data_file = ui->lineEdit_burn_file_name->text();
+    f.burn_limit = ui->checkBox_burn_times->isChecked();
+    f.burn_count = ui->lineEdit_burn_times->text();
+    f.burn_add = ui->checkBox_burn_times_add->isChecked();
+    f.protect = ui->checkBox_protect_level->isChecked();
+    f.read_level = ui->comboBox_protect_level_read->currentIndex();
+    f.write_level = ui->comboBox_protect_level_write->currentIndex();
+    f.user_bytes = ui->lineEdit_user_bytes->text();
+    f.key = ui->lineEdit_key->text();
+    f.custom_data = ui->checkBox_custom_data_burn_flash->isChecked();
+    f.custom_length_index = ui->comboBox_custom_data_burn_length_flash->currentIndex();
+    f.custom_data_area = ui->radioButton_user_data->isChecked();
+    f.custom_address = ui->lineEdit_custom_data_burn_address_flash->text();
+    for (int n = 1; n <= CUSTOM_WORDS; ++n)
+        f.words[static_cast<std::size_t>(n - 1)] = word_field(n)->text();
+    f.step = ui->lineEdit_step_self_add_flash->text();
+    f.voice = ui->checkBox_enable_voice_operate->isChecked();
+    f.voice_erase_type = ui->comboBox_voice_erase_type->currentIndex();
+    f.voice_blank_check = ui->checkBox_voice_check_null->isChecked();
+    f.voice_burn = ui->checkBox_voice_burn->isChecked();
+    f.voice_verify = ui->checkBox_voice_check->isChecked();
+    f.voice_file = ui->lineEdit_voice_file->text();
+    f.voice_length = voice_store.length;
+    return f;
 }
 
 void Dialog_offline_write::on_pushButton_ok_clicked()
 {
     FlashOptions o = m_options;
-    if (!read_form(o))
+    if (const char *key = check_flash_form(collect_form(), m_family, o)) {
+        warn(key);
         return;
+    }
     m_options = o;
 
     if (m_flash_array) {
-        if (m_file_type == 2) {
+        if (m_source == FileSource::encrypting) {
             if (m_hex_key)
                 *m_hex_key = o.key;
             encode_flash_keyed(o, m_chip, m_flash_array);
@@ -766,7 +655,7 @@ void Dialog_offline_write::on_pushButton_ok_clicked()
         std::memcpy(m_system_data, m_own_system_data.data(), SYSTEM_DATA_SIZE);
     if (m_burn_times_add_array)
         m_burn_times_add_array[0] = o.burn_add ? 1 : 0;
-    if (m_chip.chip_type == 9 && o.voice && voice_store.record_block.size() >= RECORD_SIZE)
+    if (m_family.voice && o.voice && voice_store.record_block.size() >= RECORD_SIZE)
         encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
     if (m_user_conf)
         save_flash_settings(*m_user_conf, o);

@@ -4,8 +4,12 @@
 
 #include <vector>
 
+#include "config/chip_family.h"
 #include "options/dialog_offline_custom_erase.h"
 #include "options/dialog_offline_write_protect.h"
+#include "options/file_source.h"
+#include "options/flash_availability.h"
+#include "options/flash_form.h"
 #include "options/flash_options.h"
 
 class QLineEdit;
@@ -15,9 +19,10 @@ namespace Ui {
 class Dialog_offline_write;
 }
 
-// The offline options of the flash chip families (chip types 2 to 10). It shows only
-// what the current family supports, keeps the choices between openings, and on OK
-// writes the record and its side buffers.
+// The offline options of the flash chip families. It shows only what the current chip
+// offers (flash_availability), keeps the choices between openings, and on OK collects the
+// form, has it checked (check_flash_form), warns of the first problem or writes the
+// record and its side buffers.
 class Dialog_offline_write : public QDialog {
     Q_OBJECT
 public:
@@ -71,14 +76,12 @@ private:
     void apply_texts();
     void fill_combos();
     void reset_availability();
-    void apply_family_rules(char file_type);
+    void apply_availability();
     void restore_widgets();
-    void enable_word_rows(int rows);
+    void enable_word_rows(int length_index);
     void enable_protection_fields();
     void enable_custom_fields();
-    bool six_byte_words() const;
-    bool read_form(FlashOptions &o);
-    bool read_custom_data(FlashOptions &o);
+    FlashForm collect_form() const;
 
     Ui::Dialog_offline_write *ui;
     Dialog_offline_write_protect m_protect;
@@ -88,7 +91,9 @@ private:
     QString m_program_dir;
 
     FlashChip m_chip;
-    char m_file_type = 0;
+    ChipFamily m_family;
+    FileSource m_source = FileSource::local;
+    FlashAvailability m_available;
     unsigned char *m_flash_array = nullptr;
     unsigned char *m_burn_times_add_array = nullptr;
     unsigned char *m_user_data = nullptr;

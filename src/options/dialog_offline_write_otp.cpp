@@ -1,36 +1,12 @@
 #include "options/dialog_offline_write_otp.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/texts.h"
 #include "options/offline_settings.h"
-#include "options/option_fields.h"
-#include "options/otp_channel_list.h"
 #include "options/otp_record.h"
 #include "ui_dialog_offline_write_otp.h"
 
 #include <QSignalBlocker>
-
-namespace {
-
-// A custom temperature as typed: digits, optionally a point and more digits. Read as
-// text so that 25.05 gives 5 hundredths, not the 4 that binary floating point gives.
-bool parse_temperature(const QString &text, int &integer, int &hundredths)
-{
-    const int dot = text.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? text : text.left(dot);
-    const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
-    std::uint64_t w = 0;
-    if (!parse_decimal(whole, 255, w))
-        return false;
-    for (QChar c : fraction)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    integer = static_cast<int>(w);
-    hundredths = (fraction + QStringLiteral("00")).left(2).toInt();
-    return true;
-}
-
-} // namespace
 
 Dialog_offline_write_otp::Dialog_offline_write_otp(QWidget *parent)
     : QDialog(parent), ui(new Ui::Dialog_offline_write_otp)
@@ -117,7 +93,7 @@ void Dialog_offline_write_otp::apply_texts()
 void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *array_otp,
                                          unsigned char *burn_times_add_array, uint *hex_key)
 {
-    m_file_type = file_operate_type;
+    m_source = file_source(file_operate_type);
     m_array = array_otp;
     m_burn_times_add_array = burn_times_add_array;
     m_hex_key = hex_key;
@@ -125,40 +101,23 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
     const QSignalBlocker quiet_combo(ui->comboBox_jingdu);
     apply_texts();
     ui->comboBox_jingdu->clear();
-    if (m_wide_range)
-        ui->comboBox_jingdu->addItems({QStringLiteral("1%"), QStringLiteral("1.5%"), QStringLiteral("2%"),
-                                       QStringLiteral("2.5%"), QStringLiteral("3%"), QStringLiteral("3.5%"),
-                                       QStringLiteral("4%"), QStringLiteral("4.5%"), QStringLiteral("5%")});
-    else
-        ui->comboBox_jingdu->addItems({QStringLiteral("3%"), QStringLiteral("3.5%"), QStringLiteral("4%"),
-                                       QStringLiteral("4.5%"), QStringLiteral("5%")});
-
-    if (file_operate_type == 0)
-        m_options = OtpOptions();
-    m_options.band_gap = false;
-    m_options.auto_burn = false;
-    m_options.vpp_calibration = false;
-    if (m_options.accuracy_index >= ui->comboBox_jingdu->count())
-        m_options.accuracy_index = 0;
+    ui->comboBox_jingdu->addItems(otp_accuracy_items(m_wide_range));
+    start_otp_options(m_options, m_source, ui->comboBox_jingdu->count());
     QStringList channel_texts;
     if (m_user_conf)
         load_otp_settings(*m_user_conf, m_options, channel_texts);
 
-    const bool forced_limit = file_operate_type == 3;
-    if (forced_limit)
-        m_options.burn_limit = true;
-    ui->checkBox_burn_times->setEnabled(!forced_limit);
-
-    const bool keyed = file_operate_type == 2;
-    ui->label_key->setVisible(keyed);
-    ui->lineEdit_key->setVisible(keyed);
+    const OtpAvailability available = otp_availability(m_source);
+    ui->checkBox_burn_times->setEnabled(!available.burn_limit_forced);
+    ui->label_key->setVisible(available.key);
+    ui->lineEdit_key->setVisible(available.key);
     ui->lineEdit_key->clear();
 
     restore_widgets();
     const QList<QLineEdit *> fields = channel_fields();
     for (int k = 0; k < 4 && k < channel_texts.size(); ++k)
         fields[k]->setText(channel_texts[k]);
-    if (forced_limit)
+    if (available.burn_limit_forced)
         ui->lineEdit_burn_times->setEnabled(false);
     m_options_at_open = m_options;
 }
@@ -259,124 +218,53 @@ void Dialog_offline_write_otp::on_checkBox_custom_data_burn_clicked(bool checked
         field->setEnabled(checked);
 }
 
-bool Dialog_offline_write_otp::read_custom_data(OtpOptions &o)
+OtpForm Dialog_offline_write_otp::collect_form() const
 {
-    // The standard layout keeps only 16 bits of the start address; a wider one would land
-    // somewhere else than typed, so it is refused rather than cut.
-    if (!parse_hex32(ui->lineEdit_address_start->text(), o.custom_address) ||
-        (m_file_type != 2 && o.custom_address > 0xFFFF)) {
-        warn("offline_dialog_otp/address");
-        return false;
-    }
+    OtpForm f;
+    f.source = m_source;
+    f.blank_check = ui->checkBox_chakong->isChecked();
+    f.burn = ui->checkBox_shaolu->isChecked();
+    f.verify = ui->checkBox_jiaoyan->isChecked();
+    f.auto_burn = ui->checkBox_auto_burn->isChecked();
+    f.encrypt_burn = ui->checkBox_jiamishaolu->isChecked();
+    f.vpp_calibration = ui->checkBox_vppjiaozhun->isChecked();
+    f.temp_calibration = ui->checkBox_tempjiaozhun->isChecked();
+    f.temp_address = ui->lineEdit_tempjiaozhun->text();
+    f.fre_calibration = ui->checkBox_frejiaozhun->isChecked();
+    f.fre_address = ui->lineEdit_frejiaozhun->text();
+    f.accuracy = ui->radioButton_yes->isChecked();
+    f.accuracy_index = ui->comboBox_jingdu->currentIndex();
+    f.burn_limit = ui->checkBox_burn_times->isChecked();
+    f.burn_count = ui->lineEdit_burn_times->text();
+    f.burn_add = ui->checkBox_burn_times_add->isChecked();
+    f.custom_temp = ui->checkBox_custom_temp_set->isChecked();
+    f.custom_temp_value = ui->lineEdit_custom_temp->text();
+    f.custom_data = ui->checkBox_custom_data_burn->isChecked();
+    f.custom_address = ui->lineEdit_address_start->text();
     const QList<QLineEdit *> fields = channel_fields();
-    for (int k = 0; k < 4; ++k) {
-        if (!parse_otp_channel_list(fields[k]->text(), o.channels[static_cast<std::size_t>(k)])) {
-            warn("offline_dialog_otp/data");
-            return false;
-        }
-    }
-    for (int k = 1; k < 4; ++k) {
-        if (o.channels[static_cast<std::size_t>(k)].size() != o.channels[0].size()) {
-            warn("offline_dialog_otp/custom_data_error");
-            return false;
-        }
-    }
-    if (o.temp_calibration && o.custom_address == o.temp_address) {
-        warn("offline_dialog_otp/cus_tem");
-        return false;
-    }
-    if (o.fre_calibration && o.custom_address == o.fre_address) {
-        warn("offline_dialog_otp/cus_fre");
-        return false;
-    }
-    o.step = ui->checkBox_data_self_add->isChecked();
-    return true;
-}
-
-bool Dialog_offline_write_otp::read_form(OtpOptions &o)
-{
-    o.blank_check = ui->checkBox_chakong->isChecked();
-    o.burn = ui->checkBox_shaolu->isChecked();
-    o.verify = ui->checkBox_jiaoyan->isChecked();
-    o.auto_burn = ui->checkBox_auto_burn->isChecked();
-    o.encrypt_burn = ui->checkBox_jiamishaolu->isChecked();
-    o.vpp_calibration = ui->checkBox_vppjiaozhun->isChecked();
-    o.temp_calibration = ui->checkBox_tempjiaozhun->isChecked();
-    o.fre_calibration = ui->checkBox_frejiaozhun->isChecked();
-    o.accuracy = ui->radioButton_yes->isChecked();
-    o.accuracy_index = ui->comboBox_jingdu->currentIndex();
-    o.burn_limit = ui->checkBox_burn_times->isChecked();
-    o.custom_temp = ui->checkBox_custom_temp_set->isChecked();
-    o.custom_data = ui->checkBox_custom_data_burn->isChecked();
-    o.crc_burn = ui->checkBox_crc_burn->isChecked();
-    o.band_gap = ui->checkBox_BG->isChecked();
-    o.step = false;
-    for (auto &channel : o.channels)
-        channel.clear();
-
-    if (o.temp_calibration && !parse_hex32(ui->lineEdit_tempjiaozhun->text(), o.temp_address)) {
-        warn("offline_dialog_otp/temp");
-        return false;
-    }
-    if (o.fre_calibration) {
-        if (!parse_hex32(ui->lineEdit_frejiaozhun->text(), o.fre_address)) {
-            warn("offline_dialog_otp/fre");
-            return false;
-        }
-        if (o.temp_calibration && o.fre_address == o.temp_address) {
-            warn("offline_dialog_otp/fre_tem");
-            return false;
-        }
-    }
-    if (o.burn_limit) {
-        if (!parse_burn_count(ui->lineEdit_burn_times->text(), o.burn_count)) {
-            warn("offline_dialog_otp/burn_times");
-            return false;
-        }
-        o.burn_add = ui->checkBox_burn_times_add->isChecked();
-    }
-    if (o.custom_temp &&
-        !parse_temperature(ui->lineEdit_custom_temp->text(), o.custom_temp_integer, o.custom_temp_hundredths)) {
-        warn("offline_dialog_otp/custom_temp");
-        return false;
-    }
-    if (o.custom_data && !read_custom_data(o))
-        return false;
-    if (o.band_gap) {
-        if (!parse_hex32(ui->lineEdit_BG->text(), o.band_gap_address) || o.band_gap_address > 0xFFFF) {
-            warn("offline_dialog_otp/bg");
-            return false;
-        }
-        if (o.temp_calibration && o.band_gap_address == o.temp_address) {
-            warn("offline_dialog_otp/bg_temp");
-            return false;
-        }
-        if (o.fre_calibration && o.band_gap_address == o.fre_address) {
-            warn("offline_dialog_otp/bg_fre");
-            return false;
-        }
-        if (o.custom_data && o.band_gap_address == o.custom_address) {
-            warn("offline_dialog_otp/cus_bg");
-            return false;
-        }
-    }
-    if (m_file_type == 2 && !parse_file_key(ui->lineEdit_key->text(), o.key)) {
-        warn("offline_dialog_otp/hex");
-        return false;
-    }
-    return true;
+    for (int k = 0; k < 4; ++k)
+        f.channels[static_cast<std::size_t>(k)] = fields[k]->text();
+    f.step = ui->checkBox_data_self_add->isChecked();
+    f.crc_burn = ui->checkBox_crc_burn->isChecked();
+    f.band_gap = ui->checkBox_BG->isChecked();
+    f.band_gap_address = ui->lineEdit_BG->text();
+    f.key = ui->lineEdit_key->text();
+    return f;
 }
 
 void Dialog_offline_write_otp::on_pushButton_ok_clicked()
 {
     OtpOptions o = m_options;
-    if (!read_form(o))
+    if (const char *key = check_otp_form(collect_form(), o)) {
+        warn(key);
         return;
+    }
     m_options = o;
-    if (m_file_type == 2 && m_hex_key)
+    const bool keyed = m_source == FileSource::encrypting;
+    if (keyed && m_hex_key)
         *m_hex_key = o.key;
     if (m_array) {
-        if (m_file_type == 2)
+        if (keyed)
             encode_otp_keyed(o, m_array);
         else
             encode_otp_standard(o, m_array);

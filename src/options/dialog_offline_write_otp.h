@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "options/file_source.h"
+#include "options/otp_form.h"
 #include "options/otp_options.h"
 
 class QLineEdit;
@@ -11,8 +13,9 @@ namespace Ui {
 class Dialog_offline_write_otp;
 }
 
-// The offline options of the OTP chips (chip type 1): calibrations, accuracy, custom
-// temperature, CRC burn and per-channel custom bytes. On OK it writes the OTP record.
+// The offline options of the OTP chips: calibrations, accuracy, custom temperature, CRC
+// burn and per-channel custom bytes. On OK it collects the form, has it checked
+// (check_otp_form), warns of the first problem or writes the OTP record.
 class Dialog_offline_write_otp : public QDialog {
     Q_OBJECT
 public:
@@ -48,14 +51,13 @@ private:
     void apply_texts();
     void restore_widgets();
     QList<QLineEdit *> channel_fields() const;
-    bool read_form(OtpOptions &o);
-    bool read_custom_data(OtpOptions &o);
+    OtpForm collect_form() const;
 
     Ui::Dialog_offline_write_otp *ui;
     const QSettings *m_texts = nullptr;
     QSettings *m_user_conf = nullptr;
     bool m_wide_range = false;
-    char m_file_type = 0;
+    FileSource m_source = FileSource::local;
     unsigned char *m_array = nullptr;
     unsigned char *m_burn_times_add_array = nullptr;
     uint *m_hex_key = nullptr;

@@ -15,10 +15,9 @@ Dialog_offline_write_protect::~Dialog_offline_write_protect()
     delete ui;
 }
 
-void Dialog_offline_write_protect::set_chip(int chip_type, const QString &chip_name, const QSettings *texts)
+void Dialog_offline_write_protect::set_chip(const ChipFamily &family, const QSettings *texts)
 {
-    m_chip_type = chip_type;
-    m_chip_name = chip_name;
+    m_family = family;
     m_texts = texts;
 }
 
@@ -33,21 +32,21 @@ void Dialog_offline_write_protect::slot_init()
     ui->pushButton_cancle->setText(msg_text(m_texts, QStringLiteral("web_dialog/cancle")));
     ui->pushButton_ok->setText(msg_text(m_texts, QStringLiteral("web_dialog/ok")));
     m_blocks.fill(false);
-    const int shown = protect_block_count(m_chip_type, m_chip_name);
+    const int shown = m_family.write_protect.blocks;
     for (int i = 0; i < 32; ++i) {
         QCheckBox *box = block_box(i);
         box->setChecked(false);
         box->setVisible(i < shown);
     }
-    m_mask = protect_start_mask(m_chip_type);
+    m_mask = m_family.write_protect.start_mask;
 }
 
 void Dialog_offline_write_protect::on_pushButton_ok_clicked()
 {
-    const int shown = protect_block_count(m_chip_type, m_chip_name);
+    const int shown = m_family.write_protect.blocks;
     for (int i = 0; i < 32; ++i)
         m_blocks[static_cast<std::size_t>(i)] = i < shown && block_box(i)->isChecked();
-    m_mask = protect_mask_from_blocks(m_chip_type, protect_start_mask(m_chip_type), m_blocks);
+    m_mask = protect_mask_from_blocks(m_family, m_family.write_protect.start_mask, m_blocks);
     accept();
 }
 

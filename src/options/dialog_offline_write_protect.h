@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "config/chip_family.h"
+
 class QCheckBox;
 class QSettings;
 
@@ -20,7 +22,8 @@ public:
     explicit Dialog_offline_write_protect(QWidget *parent = nullptr);
     ~Dialog_offline_write_protect() override;
 
-    void set_chip(int chip_type, const QString &chip_name, const QSettings *texts);
+    // The chip (its family row with the model's quirks) and the texts of the next opening.
+    void set_chip(const ChipFamily &family, const QSettings *texts);
     std::uint32_t mask() const { return m_mask; }
 
 public slots:
@@ -34,8 +37,7 @@ private:
     QCheckBox *block_box(int block) const;
 
     Ui::Dialog_offline_write_protect *ui;
-    int m_chip_type = 0;
-    QString m_chip_name;
+    ChipFamily m_family;
     const QSettings *m_texts = nullptr;
     std::array<bool, 32> m_blocks{};
     std::uint32_t m_mask = 0xFFFFFFFF;

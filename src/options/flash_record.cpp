@@ -6,11 +6,14 @@
 
 #include <cstring>
 
-int custom_length_code(int chip_type, int length_index)
+bool six_byte_entry(const ChipFamily &family, int length_index)
 {
-    if (length_index == 1 && (chip_type == 6 || chip_type == 7))
-        return 6;
-    return length_index * 4;
+    return family.six_byte_words && length_index == 1;
+}
+
+int custom_length_code(const ChipFamily &family, int length_index)
+{
+    return six_byte_entry(family, length_index) ? 6 : length_index * 4;
 }
 
 namespace {
@@ -27,36 +30,28 @@ void put_close_open(unsigned char &byte, int index, int close_bit, int open_bit)
     put_bit(byte, open_bit, index == 2);
 }
 
-bool custom_erase_marker(const FlashOptions &o, int chip_type)
+// A custom erase with a Flash sector list is always marked; without one (the erase-all
+// box stands in) only when Nvr sectors were chosen.
+bool custom_erase_marker(const FlashOptions &o, const CustomErase &erase)
 {
-    if (o.erase_mode != ERASE_CUSTOM)
+    if (o.erase_mode != ERASE_CUSTOM || !erase.offered)
         return false;
-    switch (chip_type) {
-    case 3:
-    case 6:
-        return true;
-    case 4:
-    case 5:
-    case 7:
-    case 9:
-    case 10:
-        return o.nvr_count > 0;
-    default:
-        return false;
-    }
+    return erase.flash.offered() || o.nvr_count > 0;
 }
 
-bool erase_all_flag(const FlashOptions &o, int chip_type)
+bool erase_all_flag(const FlashOptions &o, const CustomErase &erase)
 {
-    const bool family = chip_type == 4 || chip_type == 5 || chip_type == 7 || chip_type == 9 || chip_type == 10;
-    return o.erase_mode == ERASE_CUSTOM && family && o.flash_erase_all;
+    return o.erase_mode == ERASE_CUSTOM && erase.offered && !erase.flash.offered() && o.flash_erase_all;
 }
 
 } // namespace
 
 void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigned char *r)
 {
+    // The protection bit of series 3 and bit 0 of byte 198 on series 4 are rules of the
+    // record alone; every other family rule comes from the family table.
     const int type = chip.chip_type;
+    const ChipFamily family = chip_family(chip.chip_type, chip.chip_name);
     unsigned char &b10 = r[10];
     put_bit(b10, 0, o.burn);
     put_bit(b10, 1, false);
@@ -73,7 +68,7 @@ void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigne
     put_bit(r[22], 5, o.custom_data);
     put_bit(r[22], 6, o.custom_data);
     put_be32(r + 25, o.custom_address);
-    r[29] = static_cast<unsigned char>(custom_length_code(type, o.custom_length_index));
+    r[29] = static_cast<unsigned char>(custom_length_code(family, o.custom_length_index));
     r[30] = 0x0F;
     for (int n = 0; n < CUSTOM_WORDS; ++n)
         put_be32(r + 31 + 4 * n, o.words[static_cast<std::size_t>(n)]);
@@ -94,8 +89,8 @@ void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigne
     put_bit(b173, 3, o.user_data_erase);
     put_bit(b173, 4, o.user_data_burn);
     put_bit(b173, 5, false);
-    put_bit(b173, 6, chip.chip_name == QLatin1String("ZKB-2001") || chip.chip_name == QLatin1String("ZKB-2003"));
-    put_bit(b173, 7, custom_erase_marker(o, type));
+    put_bit(b173, 6, family.record_model_mark);
+    put_bit(b173, 7, custom_erase_marker(o, family.custom_erase));
     r[174] = static_cast<unsigned char>(o.read_level);
     put_be32(r + 175, o.write_mask);
     r[179] = static_cast<unsigned char>(o.user_bytes);
@@ -104,7 +99,7 @@ void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigne
     unsigned char &b198 = r[198];
     if (type == 4)
         put_bit(b198, 0, false);
-    put_bit(b198, 1, erase_all_flag(o, type));
+    put_bit(b198, 1, erase_all_flag(o, family.custom_erase));
     put_close_open(b198, o.debug_port, 2, 3);
     put_close_open(b198, o.hardware_reset, 5, 4);
     put_bit(b198, 6, o.sram == 1 || o.sram == 3);
@@ -117,7 +112,7 @@ void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigne
         put_be16(r + 271 + 2 * channel, o.burn_count & 0xFFFF);
 
     unsigned char &b279 = r[279];
-    const bool voice_on = type == 9 && o.voice;
+    const bool voice_on = family.voice && o.voice;
     if (voice_on) {
         // The voice file travels in its own block, which takes channels 2 and 4.
         for (int bit : {0, 2, 4})
@@ -161,7 +156,8 @@ void encode_flash_keyed(const FlashOptions &o, const FlashChip &chip, unsigned c
     put_bit(b14, 4, o.step != 0);
     put_be16(r + 15, o.burn_count & 0xFFFF);
     put_be32(r + 17, o.custom_address);
-    r[21] = static_cast<unsigned char>(custom_length_code(chip.chip_type, o.custom_length_index));
+    r[21] = static_cast<unsigned char>(
+        custom_length_code(chip_family(chip.chip_type, chip.chip_name), o.custom_length_index));
     for (int n = 0; n < CUSTOM_WORDS; ++n)
         put_le32(r + 30 + 4 * n, o.words[static_cast<std::size_t>(n)]);
     put_le32(r + 158, o.step);

@@ -1,5 +1,6 @@
 #include "options/offline_buffers.h"
 
+#include "config/chip_family.h"
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "options/record_bytes.h"
@@ -17,7 +18,7 @@ void fill_record_head(unsigned char *record, const ChipSettings &chip, const Ima
 {
     record[0] = static_cast<unsigned char>(chip.vpp_code);
     const std::uint32_t start = image.start_address;
-    if (chip.chip_type == 3 || chip.chip_type == 4) {
+    if (chip_family(chip.chip_type).start_in_pages) {
         // These families address the program in 1 KiB pages and 4-byte words.
         record[1] = 0;
         record[2] = 0;

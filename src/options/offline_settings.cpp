@@ -33,37 +33,14 @@ QString hex8(std::uint32_t v)
 
 } // namespace
 
-std::uint32_t flash_temp_default(QSettings &conf, int chip_type, std::uint32_t previous)
+std::uint32_t flash_temp_default(QSettings &conf, const ChipFamily &family, std::uint32_t previous)
 {
-    const char *name = nullptr;
-    std::uint32_t fallback = previous;
-    switch (chip_type) {
-    case 2:
-        name = "brix5_temp_data";
-        fallback = 0x0801DF00;
-        break;
-    case 3:
-        name = "yy_temp_data";
-        break;
-    case 4:
-        name = "brix4_temp_data";
-        break;
-    case 5:
-        name = "xs01_temp_data";
-        break;
-    case 6:
-        name = "xs02_temp_data";
-        fallback = 0x8400;
-        break;
-    case 9:
-        name = "xs03_temp_data";
-        fallback = 0x8400;
-        break;
-    default:
+    if (!family.temp_address_key)
         return previous;
-    }
     std::uint32_t value = 0;
-    return read_hex(conf, key(name), value) ? value : fallback;
+    if (read_hex(conf, key(family.temp_address_key), value))
+        return value;
+    return family.temp_address_default.value_or(previous);
 }
 
 void load_flash_settings(QSettings &conf, FlashOptions &o)

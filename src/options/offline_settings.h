@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "config/chip_family.h"
 #include "options/flash_options.h"
 #include "options/otp_options.h"
 
@@ -10,9 +11,9 @@ class QSettings;
 // The OFFLINE group of the user configuration remembers options between runs. Values
 // that do not parse are ignored, so a damaged file only loses its own entries.
 
-// Temperature-calibration address a flash family starts from: its key's value, or the
-// family's fixed default, or previous.
-std::uint32_t flash_temp_default(QSettings &conf, int chip_type, std::uint32_t previous);
+// Temperature-calibration address a flash family starts from: the value of its key, or
+// the family's fixed default, or previous.
+std::uint32_t flash_temp_default(QSettings &conf, const ChipFamily &family, std::uint32_t previous);
 void load_flash_settings(QSettings &conf, FlashOptions &o);
 void save_flash_settings(QSettings &conf, const FlashOptions &o);
 

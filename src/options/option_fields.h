@@ -13,20 +13,8 @@ bool parse_hex32(const QString &text, std::uint32_t &value);
 // Decimal digits only, value at most max.
 bool parse_decimal(const QString &text, std::uint64_t max, std::uint64_t &value);
 
-// Temperature-calibration address of a flash chip: 1..8 hex digits, a multiple of 4,
-// not beyond the family's limit.
-bool valid_flash_temp_address(int chip_type, const QString &text, std::uint32_t &address);
-
 // Burn-count limit: decimal, a 32-bit count.
 bool parse_burn_count(const QString &text, std::uint32_t &count);
 
 // Key of a file being encrypted: decimal, 10000..65535.
 bool parse_file_key(const QString &text, std::uint32_t &key);
-
-// Whether length bytes of custom data from address lie in the chip's program area
-// (data_area false) or data area; a chip without a data area accepts none there.
-bool custom_address_in_area(int chip_type, const QString &chip_name, bool data_area, std::uint32_t address,
-                            int length);
-
-// The address tip shown under the custom-data fields.
-QString address_tip(int chip_type, const QString &chip_name);

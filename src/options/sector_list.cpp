@@ -2,32 +2,6 @@
 
 #include <algorithm>
 
-SectorRange nvr_sector_range(int chip_type)
-{
-    switch (chip_type) {
-    case 3:
-        return {1, 0};
-    case 6:
-        return {0, 14};
-    case 10:
-        return {2, 2};
-    default:
-        return {2, 14};
-    }
-}
-
-SectorRange flash_sector_range(int chip_type)
-{
-    switch (chip_type) {
-    case 3:
-        return {0, 127};
-    case 6:
-        return {0, 63};
-    default:
-        return {1, 0};
-    }
-}
-
 namespace {
 
 // A decimal sector number without sign; anything else, or a number too large for an
@@ -158,7 +132,7 @@ QString pick(bool english, const char *chinese, const char *english_text)
 
 } // namespace
 
-QStringList erase_summary(int chip_type, const std::vector<int> &nvr, const std::vector<int> &flash,
+QStringList erase_summary(const ChipFamily &family, const std::vector<int> &nvr, const std::vector<int> &flash,
                           bool flash_erase_all, bool english)
 {
     QStringList lines;
@@ -169,16 +143,15 @@ QStringList erase_summary(int chip_type, const std::vector<int> &nvr, const std:
     if (flash_erase_all)
         lines << pick(english, "Flash扇区全擦", "Flash sector full erase");
     else if (flash.empty())
-        lines << pick(english, "Flash扇区不擦除",
-                      chip_type == 6 ? "Flash sector not erased" : "flash sector not erased");
+        lines << pick(english, "Flash扇区不擦除", family.custom_erase.flash_kept_english);
     else
         lines << pick(english, "擦除Flash扇区:", "Erase Flash sectors:") + numbers(flash);
     return lines;
 }
 
-QString erase_cancelled_summary(int chip_type, bool english)
+QString erase_cancelled_summary(const ChipFamily &family, bool english)
 {
-    if (chip_type == 3)
+    if (!family.custom_erase.nvr.offered())
         return pick(english, "不擦除Flash扇区", "Do not erase Flash sectors");
     return pick(english, "不擦除Nvr扇区，不擦除Flash扇区", "Do not erase Nvr sectors，Do not erase Flash sectors");
 }

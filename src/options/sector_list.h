@@ -7,15 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-// Sector numbers an operator may type for one chip family; an empty range (low > high)
-// means the list is not offered.
-struct SectorRange {
-    int low;
-    int high;
-};
-
-SectorRange nvr_sector_range(int chip_type);
-SectorRange flash_sector_range(int chip_type);
+#include "config/chip_family.h"
 
 // Reads a typed sector list: full-width brackets and commas, spaces, ranges "(a,b)"
 // and decimal numbers. False when a number is outside the range, does not parse or a
@@ -32,7 +24,7 @@ std::vector<int> nvr_sectors_of(std::uint16_t word);
 std::vector<int> flash_sectors_of(const std::array<unsigned char, 16> &bitmap);
 
 // The lines that tell the operator what a custom erase will do.
-QStringList erase_summary(int chip_type, const std::vector<int> &nvr, const std::vector<int> &flash,
+QStringList erase_summary(const ChipFamily &family, const std::vector<int> &nvr, const std::vector<int> &flash,
                           bool flash_erase_all, bool english);
 // The line shown when the custom-erase dialog was cancelled.
-QString erase_cancelled_summary(int chip_type, bool english);
+QString erase_cancelled_summary(const ChipFamily &family, bool english);

@@ -4,6 +4,9 @@ list(APPEND OMBREL_CORE_SOURCES
   options/sector_list.cpp
   options/protect_mask.cpp
   options/option_fields.cpp
+  options/flash_form.cpp
+  options/flash_availability.cpp
+  options/otp_form.cpp
   options/user_data_file.cpp
   options/otp_channel_list.cpp
   options/voice_store.cpp

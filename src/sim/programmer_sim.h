@@ -16,8 +16,8 @@
 //   [device]
 //     index                  which D2XX index 0 to 4 answers; the others are absent (default 0)
 //     chip_id                16-bit ID of the chip in the socket (default 0x1234)
-//     chip_type              chip family the programmer serves; 4 to 10 send the extra
-//                            acknowledgements of those families (default 2)
+//     chip_type              chip family the programmer serves; the families with extra
+//                            acknowledgements (4 to 10) get them (default 2)
 //     custom_data_reply      first byte of the custom-data handshake, 0x01 = no custom
 //                            data left (default 0)
 //     operate_reply          answer to the operate byte: 0x55 refuses the operation, 0xAA
@@ -53,6 +53,7 @@
 
 #include <cstdint>
 
+#include "config/chip_family.h"
 #include "sim/brix_device.h"
 #include "sim/sim_config.h"
 
@@ -128,7 +129,7 @@ private:
     bool reply(const char *step, const QByteArray &bytes);
     bool ack(const char *step) { return reply(step, QByteArray(1, char(0x88))); }
     QByteArray status_record() const;
-    bool extra_acks() const { return m_config.chip_type >= 4 && m_config.chip_type <= 10; }
+    bool extra_acks() const { return chip_family(m_config.chip_type).extra_acks; }
 
     SimConfig m_config;
     State m_state = State::idle;

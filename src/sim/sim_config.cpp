@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QTextCodec>
 
+#include "config/chip_family.h"
+
 namespace {
 
 class Reader {
@@ -84,7 +86,7 @@ SimConfig load_sim_config(const QString &path, QStringList *problems)
 
     r.number("device/index", config.index, 0, 4);
     r.number("device/chip_id", config.chip_id, 0, 0xFFFF);
-    r.number("device/chip_type", config.chip_type, 1, 10);
+    r.number("device/chip_type", config.chip_type, 1, highest_chip_type());
     r.number("device/custom_data_reply", config.custom_data_reply, 0, 0xFF);
     r.number("device/operate_reply", config.operate_reply, 0, 0xFF);
 

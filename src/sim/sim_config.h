@@ -43,7 +43,7 @@ struct SimConfig {
     SimStatus status;
     int index = 0;             // the D2XX device index (0 to 4) at which the programmer answers
     uint16_t chip_id = 0x1234; // the ID of the chip in the socket, sent as ID high, ID low, 0x00
-    int chip_type = 2;         // the chip family the programmer serves (4 to 10 add acknowledgements)
+    int chip_type = 2;         // the chip family the programmer serves (its extra acknowledgements)
     uint8_t custom_data_reply = 0x00; // first byte of the custom-data handshake (0x01 = refused)
     uint8_t operate_reply = 0x88;     // answer to the operate byte: 0x55 refuses, 0xAA = encrypted chip
     SimFault fault;

@@ -1,4 +1,6 @@
 list(APPEND OMBREL_CORE_SOURCES
   worker/meta_types.cpp
   worker/thread_main.cpp
+  worker/thread_main_connect.cpp
+  worker/thread_main_image.cpp
   worker/thread_main_pending.cpp)

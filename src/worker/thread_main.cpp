@@ -3,8 +3,10 @@
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "image/image_buffer.h"
+#include "worker/request_scope.h"
 
-thread_main::thread_main(QObject *parent) : QObject(parent)
+thread_main::thread_main(QObject *parent)
+    : QObject(parent), m_link(m_chip, [this](const QString &key, const QColor &colour) { print_key(key, colour); })
 {
     allocate_image_buffers();
 }
@@ -12,6 +14,17 @@ thread_main::thread_main(QObject *parent) : QObject(parent)
 thread_main::~thread_main()
 {
     free_image_buffers();
+}
+
+RequestScope::RequestScope(thread_main &worker) : m_worker(worker)
+{
+    ++m_worker.m_request_depth;
+}
+
+RequestScope::~RequestScope()
+{
+    if (--m_worker.m_request_depth == 0)
+        emit m_worker.signal_request_finished();
 }
 
 QString thread_main::text(const QString &key) const
@@ -24,12 +37,28 @@ void thread_main::print_key(const QString &key, const QColor &colour)
     emit signal_print_msg(text(key), colour);
 }
 
-void thread_main::slot_set_language(QString language_path, QString conf_path, QString temp_dir)
+void thread_main::print_value(const QString &key, const QString &value, const QColor &colour)
+{
+    emit signal_print_msg(text(key) + value, colour);
+}
+
+void thread_main::slot_set_language(QString language_path, QString conf_path, QString temp_dir, bool english)
 {
     m_language_path = language_path;
     m_conf_path = conf_path;
     m_temp_dir = temp_dir;
+    m_english = english;
     m_texts = open_ini(language_path);
+}
+
+void thread_main::slot_set_chip(ChipSettings chip)
+{
+    m_chip = chip;
+}
+
+void thread_main::slot_set_firmware_update_needed(bool needed)
+{
+    m_link.state().firmware_update_needed = needed;
 }
 
 void thread_main::slot_shifang()

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "link/frames.h"
-#include "link/usb.h"
+#include "config/chip_settings.h"
+#include "link/programmer_link.h"
 
 class QSettings;
 
@@ -23,13 +23,18 @@ public:
     QString language_path() const { return m_language_path; }
     QString conf_path() const { return m_conf_path; }
     QString temp_dir() const { return m_temp_dir; }
+    bool english() const { return m_english; }
     // Text of a "GROUP/name" key in the current language.
     QString text(const QString &key) const;
-
-    // Shown red like an error, but a distinct value so that a reader of the lines (the
-    // command-line program) does not count a highlighted report line as an error.
-    const QColor highlight_colour = QColor::fromHsv(0, 255, 255);
-    const QColor neutral_colour = QColor(128, 128, 128, 255);
+    // The worker's own copy of the chosen chip's settings.
+    const ChipSettings &chip() const { return m_chip; }
+    // What the last connection learnt about the programmer.
+    const ProgrammerState &programmer_state() const { return m_link.state(); }
+    // How often a connection started the firmware update because the programmer's
+    // firmware did not suit the chip family.
+    int family_firmware_starts() const { return m_family_firmware_starts; }
+    // Held by a web-file request: a connection made meanwhile starts no firmware update.
+    void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
 
 signals:
     void signal_print_msg(QString msg, QColor color);
@@ -67,11 +72,20 @@ signals:
     void signal_firmware_update_tip();
     void signal_control_enable(bool flag);
     void signal_ini_hex_open_ini();
+    // Emitted once when a request from the window has been handled completely, including
+    // what it started by itself (a verification after a download): the window keeps the
+    // controls that start or change work disabled until then.
+    void signal_request_finished();
 
 public slots:
     // Given at start-up and on every language switch. The worker opens its own texts
     // object on the file, so the window can replace its own without a race.
-    void slot_set_language(QString language_path, QString conf_path, QString temp_dir);
+    void slot_set_language(QString language_path, QString conf_path, QString temp_dir, bool english);
+    // The chip chosen in the window, copied before each request that needs it, so that the
+    // window may choose another chip while an operation runs on this one.
+    void slot_set_chip(ChipSettings chip);
+    // Set by the window before it asks for a firmware update.
+    void slot_set_firmware_update_needed(bool needed);
 
     void slot_connect();
     void slot_connect_writer();
@@ -99,52 +113,28 @@ public slots:
     void slot_download_update_ini_msg_finish();
 
 private:
+    friend class RequestScope;
     void print_key(const QString &key, const QColor &colour);
+    void print_value(const QString &key, const QString &value, const QColor &colour);
 
     // Program image: loading the user's program file and reporting the outcome.
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
     bool report_image_load(const QString &file_path);
 
-    // ---- Programmer link: the USB pipe, the command header and the opening sequences
-    // that every programming operation starts with (src/link/). ----
-public:
-    // Filled by an operation before begin_operation or begin_transfer; big-endian. For
-    // chip type 1 a 16-bit value goes high byte in byte 1, low byte in byte 3.
-    struct CommandHeader {
-        unsigned char address[4] = {0, 0, 0, 0};
-        unsigned char byte_sum[4] = {0, 0, 0, 0};
-        unsigned char command = 0;
-        unsigned char operate = 0;
-    };
-    USB usb;
-    CommandHeader header;
-    // True while a web-file request is running; the connection then starts no firmware update.
-    bool web_request_busy = false;
-
-    bool send_host_version();
-    bool begin_operation(unsigned char command, unsigned char operate);
-    bool begin_transfer(unsigned char command, unsigned char operate);
-    bool check_chip_id();
-    // How often a connection started the firmware update because the programmer's
-    // firmware did not suit the chip family.
-    int family_firmware_starts() const { return m_family_firmware_starts; }
-
-private:
-    bool select_target(unsigned char command, const QColor &colour);
-    bool select_operate(unsigned char operate, const QColor &colour);
-    bool send_vpp(int code);
-    bool send_start();
-    bool send_frames(FrameLayout layout);
-    bool custom_data_handshake();
+    // Connection handshake.
     void print_status_report(const unsigned char (&record)[16]);
-    void print_value(const QString &key, const QString &value, const QColor &colour);
     void run_firmware_checks(unsigned char kind_byte);
-    int m_family_firmware_starts = 0;
-    // ---- end of programmer link ----
 
-private:
     std::unique_ptr<QSettings> m_texts;
     QString m_language_path;
     QString m_conf_path;
     QString m_temp_dir;
+    bool m_english = false;
+    ChipSettings m_chip;
+    ProgrammerLink m_link;
+    // True while a web-file request is running; the connection then starts no firmware update.
+    bool m_web_request_busy = false;
+    int m_family_firmware_starts = 0;
+    // Depth of the request slots running now; the outermost one reports the end.
+    int m_request_depth = 0;
 };

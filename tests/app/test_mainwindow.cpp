@@ -16,7 +16,7 @@
 
 #include "app/dialog_about.h"
 #include "app/mainwindow.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"

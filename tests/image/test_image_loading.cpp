@@ -69,14 +69,13 @@ private:
 void TestImageLoading::init()
 {
     m_worker = std::make_unique<thread_main>();
-    m_worker->slot_set_language(english_file(), QString(), QString());
+    m_worker->slot_set_language(english_file(), QString(), QString(), true);
     login_flags = LoginFlags();
 }
 
 void TestImageLoading::cleanup()
 {
     m_worker.reset();
-    current_chip = ChipSettings();
     login_flags = LoginFlags();
 }
 
@@ -106,7 +105,7 @@ void TestImageLoading::report_of_a_usable_image()
     QFETCH(int, config_user);
     QFETCH(QString, check_number);
 
-    current_chip = chip(chip_type, 0x20000);
+    m_worker->slot_set_chip(chip(chip_type, 0x20000));
     login_flags.config_user = config_user;
     MessageCapture capture(m_worker.get());
     QSignalSpy files_msg(m_worker.get(), &thread_main::signal_input_files_msg);
@@ -157,7 +156,7 @@ void TestImageLoading::one_red_line_per_failure()
     QFETCH(int, state);
     QFETCH(QString, key);
 
-    current_chip = chip(2, 0x20000, true);
+    m_worker->slot_set_chip(chip(2, 0x20000, true));
     // A usable image from before must not survive a failed load.
     m_worker->slot_local_files(fixture(QStringLiteral("srec_with_ram.hex")), QStringLiteral("ihex"));
     QVERIFY(image_usable(main_image));
@@ -184,7 +183,7 @@ void TestImageLoading::one_red_line_per_failure()
 void TestImageLoading::size_limit_only_for_programming()
 {
     // 300 bytes of program, on a chip with room for 256.
-    current_chip = chip(2, 0x100);
+    m_worker->slot_set_chip(chip(2, 0x100));
     const QString path = fixture(QStringLiteral("srec_with_ram.hex"));
     QSignalSpy encryption_ready(m_worker.get(), &thread_main::signal_file_encryption_input_successful);
 
@@ -207,7 +206,7 @@ void TestImageLoading::chip_change_forgets_the_image_data()
 void TestImageLoading::chip_change_forgets_the_image()
 {
     QFETCH(bool, loaded);
-    current_chip = chip(2, 0x20000);
+    m_worker->slot_set_chip(chip(2, 0x20000));
     if (loaded)
         m_worker->slot_local_files(fixture(QStringLiteral("srec_with_ram.hex")), QStringLiteral("ihex"));
     else

@@ -7,7 +7,7 @@
 #include <QTextEdit>
 
 #include "app/mainwindow.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/chip_settings.h"
 #include "config/texts.h"
 #include "image/image_buffer.h"

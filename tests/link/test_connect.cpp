@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "config/chip_settings.h"
-#include "link/programmer_state.h"
+#include "config/report_colours.h"
 #include "link/status_report.h"
 #include "login/login_flags.h"
 #include "sim_fixture.h"
@@ -15,19 +15,19 @@
 class TestConnect : public QObject {
     Q_OBJECT
 
+    ChipSettings m_chip;
+
     void choose_chip(int chip_type)
     {
-        current_chip = ChipSettings();
-        current_chip.chip_type = chip_type;
-        current_chip.chip_name = QStringLiteral("ZKO-0810");
+        m_chip = ChipSettings();
+        m_chip.chip_type = chip_type;
+        m_chip.chip_name = QStringLiteral("ZKO-0810");
     }
 
 private slots:
     void init()
     {
         login_flags = LoginFlags();
-        firmware_version = hardware_version = firmware_kind = 0;
-        firmware_update_needed = false;
     }
 
     void report_values_data()
@@ -70,7 +70,8 @@ private slots:
         config.status.firmware_kind = 1;
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
         const auto t = [&w](const char *key) { return w.text(QLatin1String(key)); };
@@ -91,10 +92,10 @@ private slots:
         };
         QCOMPARE(capture.texts(), expected);
         QCOMPARE(capture.count_in(QColor(Qt::red)), 0);
-        QCOMPARE(capture.lines[10].colour, w.highlight_colour);
-        QCOMPARE(firmware_version, 405);
-        QCOMPARE(hardware_version, 120);
-        QCOMPARE(firmware_kind, 1);
+        QCOMPARE(capture.lines[10].colour, report_colour(ReportKind::highlight));
+        QCOMPARE(w.programmer_state().firmware_version, 405);
+        QCOMPARE(w.programmer_state().hardware_version, 120);
+        QCOMPARE(w.programmer_state().firmware_kind, 1);
         QCOMPARE(sim->device(0)->host_version(), uint16_t(4));
     }
 
@@ -157,8 +158,9 @@ private slots:
             config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0};
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        w.web_request_busy = web_busy;
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
+        w.set_web_request_busy(web_busy);
         MessageCapture capture(&w);
         QSignalSpy tip(&w, &thread_main::signal_firmware_update_tip);
         w.slot_connect();
@@ -168,9 +170,9 @@ private slots:
         if (!error_key.isEmpty())
             QCOMPARE(capture.lines.last().text, w.text(error_key));
         QCOMPARE(tip.count(), tips);
-        QCOMPARE(firmware_update_needed, tips > 0);
+        QCOMPARE(w.programmer_state().firmware_update_needed, tips > 0);
         QCOMPARE(w.family_firmware_starts(), family_starts);
-        QCOMPARE(firmware_kind, kind_after);
+        QCOMPARE(w.programmer_state().firmware_kind, kind_after);
         // Nothing was read after the report: no reply is left waiting.
         QCOMPARE(sim->device(0)->pending(), int64_t(0));
     }
@@ -183,7 +185,8 @@ private slots:
         SimD2xx *sim = install_sim(config);
         sim->attach(3, nullptr);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
         QCOMPARE(capture.texts(), QStringList({w.text("OPERATION_TIPS/connecting_burner"),
@@ -198,7 +201,8 @@ private slots:
         config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0};
         install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
         QCOMPARE(capture.lines.last().text, w.text("COMMUNICATION_ERROR/recv_data_error"));
@@ -225,7 +229,8 @@ private slots:
         choose_chip(chip_type);
         SimD2xx *sim = install_sim();
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
         w.slot_connect();
         const QByteArray sent = sim->device(0)->received();
         QCOMPARE(sent.count(char(query)), 1);
@@ -260,7 +265,8 @@ private slots:
                                           : SimFault{SimFaultKind::silence, 0, step, 0, 0};
             SimD2xx *sim = install_sim(config);
             thread_main w;
-            w.slot_set_language(english_texts(), QString(), QString());
+            w.slot_set_language(english_texts(), QString(), QString(), true);
+            w.slot_set_chip(m_chip);
             MessageCapture capture(&w);
             const QString where = QStringLiteral("%1 %2").arg(step).arg(n);
             w.slot_connect();
@@ -280,13 +286,14 @@ private slots:
         SimConfig config;
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         QSignalSpy web(&w, &thread_main::signal_web_files);
         w.slot_connect_writer(); // nothing open yet
         QCOMPARE(web.count(), 0);
         QCOMPARE(capture.texts(), QStringList{w.text("COMMUNICATION_ERROR/connection_error")});
-        QVERIFY(w.usb.open());
+        w.slot_connect();
         const int opens = sim->counters().opens;
         w.slot_connect_writer();
         QCOMPARE(web.count(), 1);

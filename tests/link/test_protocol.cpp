@@ -2,12 +2,13 @@
 // replies, the chip-ID check, and a sweep that silences every reply of every variant.
 #include <QtTest>
 
+#include <cstring>
+
 #include "config/chip_settings.h"
 #include "link/frames.h"
+#include "link_fixture.h"
 #include "sim_fixture.h"
-#include "support/message_capture.h"
 #include "support/test_home.h"
-#include "worker/thread_main.h"
 
 namespace {
 
@@ -21,14 +22,15 @@ struct Variant {
     Opening opening;
 };
 
-void set_chip(const Variant &v)
+ChipSettings chip_for(const Variant &v)
 {
-    current_chip = ChipSettings();
-    current_chip.chip_type = v.chip_type;
-    current_chip.vpp_code = 65;
-    current_chip.chip_name = QStringLiteral("ZKO-0810");
-    current_chip.IDEnable = v.id_enable;
-    current_chip.IDCode = 0x1234;
+    ChipSettings chip;
+    chip.chip_type = v.chip_type;
+    chip.vpp_code = 65;
+    chip.chip_name = QStringLiteral("ZKO-0810");
+    chip.IDEnable = v.id_enable;
+    chip.IDCode = 0x1234;
+    return chip;
 }
 
 SimConfig sim_for(const Variant &v)
@@ -38,12 +40,12 @@ SimConfig sim_for(const Variant &v)
     return config;
 }
 
-bool run_opening(thread_main &w, const Variant &v)
+bool run_opening(ProgrammerLink &link, const Variant &v)
 {
-    w.header.command = v.command;
-    w.header.operate = v.operate;
-    return v.opening == Opening::operation ? w.begin_operation(v.command, v.operate)
-                                           : w.begin_transfer(v.command, v.operate);
+    link.header().command = v.command;
+    link.header().operate = v.operate;
+    return v.opening == Opening::operation ? link.begin_operation(v.command, v.operate)
+                                           : link.begin_transfer(v.command, v.operate);
 }
 
 // The message a silenced reply of each step must end in.
@@ -121,8 +123,9 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(int, layout);
         QFETCH(QByteArray, frame);
+        QCOMPARE(field.size(), 4);
         unsigned char bytes[4];
-        std::copy(field.begin(), field.end(), bytes);
+        std::memcpy(bytes, field.constData(), sizeof bytes);
         QCOMPARE(header_frame(bytes, FrameLayout(layout)).toHex(), frame.toHex());
     }
 
@@ -146,14 +149,13 @@ private slots:
     void transfer_sends_the_frame_stream()
     {
         SimD2xx *sim = install_sim();
-        set_chip({2, 3, 0x36, false, Opening::transfer});
-        thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        QVERIFY(w.usb.open());
+        const ChipSettings chip = chip_for({2, 3, 0x36, false, Opening::transfer});
+        LinkUnderTest t(chip);
+        QVERIFY(t.link.usb().open());
         const int before = sim->device(0)->received().size();
-        std::copy_n(hex("0000fffc").constData(), 4, w.header.address);
-        std::copy_n(hex("00000004").constData(), 4, w.header.byte_sum);
-        QVERIFY(w.begin_transfer(3, 0x36));
+        std::copy_n(hex("0000fffc").constData(), 4, t.link.header().address);
+        std::copy_n(hex("00000004").constData(), 4, t.link.header().byte_sum);
+        QVERIFY(t.link.begin_transfer(3, 0x36));
         QCOMPARE(sim->device(0)->received().mid(before).toHex(), hex("033644000000fffc0e0000000401").toHex());
         QCOMPARE(sim->device(0)->vpp_code(), uint8_t(0x44));
         QCOMPARE(sim->device(0)->address(), uint32_t(0xFFFC));
@@ -181,21 +183,19 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, red);
         const Variant v{2, static_cast<unsigned char>(command), 0x20, false, Opening::operation};
-        set_chip(v);
+        ChipSettings chip = chip_for(v);
         SimConfig config = sim_for(v);
         config.operate_reply = static_cast<uint8_t>(reply);
         install_sim(config);
-        thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        MessageCapture capture(&w);
-        QVERIFY(w.usb.open());
-        QCOMPARE(run_opening(w, v), key.isEmpty());
+        LinkUnderTest t(chip);
+        QVERIFY(t.link.usb().open());
+        QCOMPARE(run_opening(t.link, v), key.isEmpty());
         if (key.isEmpty()) {
-            QCOMPARE(capture.lines.size(), 0);
+            QCOMPARE(t.reports.size(), 0);
             return;
         }
-        QCOMPARE(capture.texts(), QStringList{w.text(key)});
-        QCOMPARE(capture.lines[0].colour, red ? QColor(Qt::red) : QColor(Qt::black));
+        QCOMPARE(t.keys(), QStringList{key});
+        QCOMPARE(t.reports[0].colour, red ? QColor(Qt::red) : QColor(Qt::black));
     }
 
     void chip_id_data()
@@ -210,17 +210,15 @@ private slots:
         QFETCH(int, id_code);
         QFETCH(bool, ok);
         const Variant v{2, 1, 0x20, true, Opening::operation};
-        set_chip(v);
-        current_chip.IDCode = id_code;
+        ChipSettings chip = chip_for(v);
+        chip.IDCode = id_code;
         SimConfig config = sim_for(v);
         config.chip_id = 0x1234;
         SimD2xx *sim = install_sim(config);
-        thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        MessageCapture capture(&w);
-        QVERIFY(w.usb.open());
-        QCOMPARE(w.begin_operation(1, 0x20), ok);
-        QCOMPARE(capture.texts(), ok ? QStringList() : QStringList{w.text("COMMUNICATION_ERROR/chip_type_error")});
+        LinkUnderTest t(chip);
+        QVERIFY(t.link.usb().open());
+        QCOMPARE(t.link.begin_operation(1, 0x20), ok);
+        QCOMPARE(t.keys(), ok ? QStringList() : QStringList{QStringLiteral("COMMUNICATION_ERROR/chip_type_error")});
         // The ID check leaves the 5000 ms time-out behind when it gets that far.
         QCOMPARE(sim->read_timeout_ms(0), ok ? 5000 : 1000);
     }
@@ -228,50 +226,44 @@ private slots:
     void custom_data_exhausted_is_refused()
     {
         const Variant v{2, 3, 0x0B, false, Opening::operation};
-        set_chip(v);
+        ChipSettings chip = chip_for(v);
         SimConfig config = sim_for(v);
         config.custom_data_reply = 0x01;
         SimD2xx *sim = install_sim(config);
-        thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        MessageCapture capture(&w);
-        QVERIFY(w.usb.open());
-        QVERIFY(!w.begin_operation(3, 0x0B));
-        QCOMPARE(capture.texts(), QStringList{w.text("COMMUNICATION_ERROR/falsh_chip_custom_data_error")});
+        LinkUnderTest t(chip);
+        QVERIFY(t.link.usb().open());
+        QVERIFY(!t.link.begin_operation(3, 0x0B));
+        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/falsh_chip_custom_data_error")});
         QCOMPARE(uint8_t(sim->device(0)->received().back()), uint8_t(0x55));
     }
 
     void vpp_code_beyond_a_byte_is_not_sent()
     {
         const Variant v{2, 3, 0x36, false, Opening::operation};
-        set_chip(v);
-        current_chip.vpp_code = 256 + 65;
+        ChipSettings chip = chip_for(v);
+        chip.vpp_code = 256 + 65;
         install_sim(sim_for(v));
-        thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString());
-        MessageCapture capture(&w);
-        QVERIFY(w.usb.open());
-        QVERIFY(!w.begin_operation(3, 0x36));
-        QCOMPARE(capture.texts(), QStringList{w.text("COMMUNICATION_ERROR/sent_vpp_error")});
+        LinkUnderTest t(chip);
+        QVERIFY(t.link.usb().open());
+        QVERIFY(!t.link.begin_operation(3, 0x36));
+        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/sent_vpp_error")});
     }
 
     void every_silenced_reply_ends_in_its_key_data() { variants_table(); }
     void every_silenced_reply_ends_in_its_key()
     {
         const Variant v = fetch_variant();
-        set_chip(v);
+        ChipSettings chip = chip_for(v);
 
         // A clean run gives the replies of the variant, in order.
         SimD2xx *sim = install_sim(sim_for(v));
         QStringList steps;
         {
-            thread_main w;
-            w.slot_set_language(english_texts(), QString(), QString());
-            MessageCapture capture(&w);
-            QVERIFY(w.usb.open());
+            LinkUnderTest t(chip);
+            QVERIFY(t.link.usb().open());
             const int hello = sim->device(0)->reply_steps().size();
-            QVERIFY(run_opening(w, v));
-            QCOMPARE(capture.lines.size(), 0);
+            QVERIFY(run_opening(t.link, v));
+            QCOMPARE(t.reports.size(), 0);
             steps = sim->device(0)->reply_steps().mid(hello);
             QCOMPARE(int(sim->device(0)->operations_opened()), 1);
             const bool named = v.chip_type == 1 && v.command != 3;
@@ -289,28 +281,26 @@ private slots:
                 if (kind == SimFaultKind::byte && any_byte_goes)
                     continue;
                 sim = install_sim(sim_for(v));
-                thread_main w;
-                w.slot_set_language(english_texts(), QString(), QString());
-                MessageCapture capture(&w);
-                QVERIFY(w.usb.open());
+                LinkUnderTest t(chip);
+                QVERIFY(t.link.usb().open());
                 const int hello = sim->device(0)->reply_steps().size();
                 sim->device(0)->config().fault = {kind, hello + k + 1, QString(), 0x37, 0};
                 const int64_t clock = sim->clock_us();
                 const QString where = QStringLiteral("%1 at %2").arg(int(kind)).arg(steps[k]);
-                QVERIFY2(!run_opening(w, v), qPrintable(where));
-                const QString expected = w.text(key_of_step(steps[k]));
+                QVERIFY2(!run_opening(t.link, v), qPrintable(where));
+                const QString expected = key_of_step(steps[k]);
                 QVERIFY2(!expected.isEmpty(), qPrintable(key_of_step(steps[k])));
-                QCOMPARE(capture.texts(), QStringList{expected});
+                QCOMPARE(t.keys(), QStringList{expected});
                 // Only the target select and the storage command's early operate byte are red.
                 const bool red_step = steps[k] == QLatin1String("select") ||
                                       (steps[k] == QLatin1String("operate") && v.command == 3);
-                QCOMPARE(capture.lines[0].colour, red_step ? QColor(Qt::red) : QColor(Qt::black));
+                QCOMPARE(t.reports[0].colour, red_step ? QColor(Qt::red) : QColor(Qt::black));
                 // At most one read waited, for no longer than the time-out in force (5000 ms at most).
                 QVERIFY(sim->clock_us() - clock < 5100 * 1000);
                 // The link is usable for the next operation.
-                capture.lines.clear();
-                QVERIFY(w.usb.open());
-                QVERIFY2(run_opening(w, v), qPrintable(where + capture.texts().join(QLatin1Char('|'))));
+                t.reports.clear();
+                QVERIFY(t.link.usb().open());
+                QVERIFY2(run_opening(t.link, v), qPrintable(where + t.keys().join(QLatin1Char('|'))));
             }
         }
     }
@@ -319,31 +309,29 @@ private slots:
     void programmer_unplugged_mid_exchange()
     {
         const Variant v = fetch_variant();
-        set_chip(v);
+        ChipSettings chip = chip_for(v);
         SimD2xx *sim = install_sim(sim_for(v));
         int64_t total = 0;
         {
-            thread_main w;
-            QVERIFY(w.usb.open());
+            LinkUnderTest t(chip);
+            QVERIFY(t.link.usb().open());
             const int64_t before = sim->device(0)->received().size();
-            QVERIFY(run_opening(w, v));
+            QVERIFY(run_opening(t.link, v));
             total = sim->device(0)->received().size() - before;
         }
         for (int64_t n = 0; n < total; ++n) {
             sim = install_sim(sim_for(v));
-            thread_main w;
-            w.slot_set_language(english_texts(), QString(), QString());
-            MessageCapture capture(&w);
-            QVERIFY(w.usb.open());
+            LinkUnderTest t(chip);
+            QVERIFY(t.link.usb().open());
             ProgrammerSim *device = sim->device(0);
             device->config().fault = {SimFaultKind::unplug, 0, QString(), 0, device->received().size() + n};
-            QVERIFY(!run_opening(w, v));
-            QCOMPARE(capture.lines.size(), 1);
-            QVERIFY2(!capture.lines[0].text.isEmpty(), qPrintable(QString::number(n)));
+            QVERIFY(!run_opening(t.link, v));
+            QCOMPARE(t.reports.size(), 1);
+            QVERIFY2(!t.reports[0].key.isEmpty(), qPrintable(QString::number(n)));
             device->plug();
-            capture.lines.clear();
-            QVERIFY(w.usb.open());
-            QVERIFY(run_opening(w, v));
+            t.reports.clear();
+            QVERIFY(t.link.usb().open());
+            QVERIFY(run_opening(t.link, v));
         }
     }
 };

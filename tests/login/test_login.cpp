@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/ini_file.h"
 #include "config/user_paths.h"
 #include "login/dialog_login.h"

@@ -1,6 +1,6 @@
 #include "dialog_driver.h"
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "image/image_buffer.h"

@@ -2,7 +2,7 @@
 // and the message shown.
 #include <QtTest>
 
-#include "app/prompts.h"
+#include "ui/prompts.h"
 #include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"

@@ -234,7 +234,7 @@ void TestOptionRecords::custom_length_code()
     QFETCH(int, chip_type);
     QFETCH(int, index);
     QFETCH(int, code);
-    QCOMPARE(::custom_length_code(chip_type, index), code);
+    QCOMPARE(::custom_length_code(chip_family(chip_type), index), code);
 }
 
 void TestOptionRecords::voice_block_names_file()

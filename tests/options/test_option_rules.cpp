@@ -2,6 +2,7 @@
 // the outside files the flash dialog reads.
 #include <QtTest>
 
+#include "options/flash_form.h"
 #include "options/offline_settings.h"
 #include "options/option_fields.h"
 #include "options/otp_channel_list.h"
@@ -91,7 +92,8 @@ void TestOptionRules::sector_lists()
     QFETCH(bool, ok);
     QFETCH(QString, sectors);
     std::vector<int> out;
-    const SectorRange range = nvr ? nvr_sector_range(chip_type) : flash_sector_range(chip_type);
+    const CustomErase &erase = chip_family(chip_type).custom_erase;
+    const SectorRange range = nvr ? erase.nvr : erase.flash;
     QCOMPARE(parse_sector_list(text, range, out), ok);
     if (ok)
         QCOMPARE(joined(out), sectors);
@@ -141,7 +143,7 @@ void TestOptionRules::erase_summaries()
     std::vector<int> f;
     QVERIFY(parse_sector_list(nvr, {0, 14}, n));
     QVERIFY(parse_sector_list(flash, {0, 127}, f));
-    QCOMPARE(erase_summary(chip_type, n, f, all, english).join(QLatin1Char('\n')), summary);
+    QCOMPARE(erase_summary(chip_family(chip_type), n, f, all, english).join(QLatin1Char('\n')), summary);
 }
 
 void TestOptionRules::protect_masks_data()
@@ -169,11 +171,12 @@ void TestOptionRules::protect_masks()
     QFETCH(int, blocks);
     QFETCH(QString, ticked);
     QFETCH(uint, mask);
-    QCOMPARE(protect_block_count(chip_type, chip_name), blocks);
+    const ChipFamily family = chip_family(chip_type, chip_name);
+    QCOMPARE(family.write_protect.blocks, blocks);
     std::array<bool, 32> boxes{};
     for (const QString &b : ticked.split(QLatin1Char(','), Qt::SkipEmptyParts))
         boxes[b.toUInt()] = true;
-    QCOMPARE(protect_mask_from_blocks(chip_type, protect_start_mask(chip_type), boxes), mask);
+    QCOMPARE(protect_mask_from_blocks(family, family.write_protect.start_mask, boxes), mask);
 }
 
 void TestOptionRules::level_masks_data()
@@ -197,7 +200,7 @@ void TestOptionRules::level_masks()
     QFETCH(int, chip_type);
     QFETCH(int, level);
     QFETCH(uint, mask);
-    QCOMPARE(write_mask_for_level(chip_type, level, 0x12345678), mask);
+    QCOMPARE(write_mask_for_level(chip_family(chip_type), level, 0x12345678), mask);
 }
 
 void TestOptionRules::temperature_addresses_data()
@@ -225,7 +228,7 @@ void TestOptionRules::temperature_addresses()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     std::uint32_t address = 0;
-    QCOMPARE(valid_flash_temp_address(chip_type, text, address), ok);
+    QCOMPARE(valid_flash_temp_address(chip_family(chip_type), text, address), ok);
 }
 
 void TestOptionRules::typed_numbers_data()
@@ -289,7 +292,7 @@ void TestOptionRules::custom_areas()
     QFETCH(uint, address);
     QFETCH(int, length);
     QFETCH(bool, ok);
-    QCOMPARE(custom_address_in_area(chip_type, chip_name, data_area, address, length), ok);
+    QCOMPARE(custom_address_in_area(chip_family(chip_type, chip_name), data_area, address, length), ok);
 }
 
 void TestOptionRules::otp_channel_lists_data()
@@ -428,11 +431,11 @@ void TestOptionRules::damaged_settings_are_ignored()
     QCOMPARE(o.words[0], 0xFFFFFFFFu);
     QCOMPARE(o.custom_length_index, 1);
     QCOMPARE(o.burn_count, 1u);
-    QCOMPARE(flash_temp_default(*conf, 2, 7), 0x0801DF00u);
-    QCOMPARE(flash_temp_default(*conf, 5, 7), 0x1A00u);
-    QCOMPARE(flash_temp_default(*conf, 4, 7), 7u);
-    QCOMPARE(flash_temp_default(*conf, 6, 7), 0x8400u);
-    QCOMPARE(flash_temp_default(*conf, 8, 7), 7u);
+    QCOMPARE(flash_temp_default(*conf, chip_family(2), 7), 0x0801DF00u);
+    QCOMPARE(flash_temp_default(*conf, chip_family(5), 7), 0x1A00u);
+    QCOMPARE(flash_temp_default(*conf, chip_family(4), 7), 7u);
+    QCOMPARE(flash_temp_default(*conf, chip_family(6), 7), 0x8400u);
+    QCOMPARE(flash_temp_default(*conf, chip_family(8), 7), 7u);
 }
 
 void TestOptionRules::every_text_key_in_both_languages()
@@ -442,7 +445,8 @@ void TestOptionRules::every_text_key_in_both_languages()
     const QDir options(QStringLiteral(OMBREL_SOURCE_DIR "/src/options"));
     for (const QString &name : options.entryList({QStringLiteral("*.cpp")}))
         sources << options.filePath(name);
-    sources << QStringLiteral(OMBREL_SOURCE_DIR "/src/app/mainwindow_offline.cpp");
+    sources << QStringLiteral(OMBREL_SOURCE_DIR "/src/app/mainwindow_offline.cpp")
+            << QStringLiteral(OMBREL_SOURCE_DIR "/src/config/chip_family.cpp");
     const QRegularExpression key_pattern(
         QStringLiteral("\"((OFFLINEWRITERDIALOG|offline_dialog_otp|MESSAGEBOX|web_dialog|OPERATION_TIPS)/\\w+)\""));
     QSet<QString> keys;

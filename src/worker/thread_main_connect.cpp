@@ -1,14 +1,14 @@
-// The connection handshake with its status report, and the probe before the web files.
-#include "config/chip_settings.h"
-#include "link/programmer_state.h"
+// The worker's connection handshake with its status report, and the probe before the web files.
+#include "config/report_colours.h"
 #include "link/status_report.h"
 #include "login/login_flags.h"
+#include "worker/request_scope.h"
 #include "worker/thread_main.h"
 
 namespace {
 
-const QColor red = QColor(Qt::red);
-const QColor black = QColor(Qt::black);
+const QColor red = report_colour(ReportKind::error);
+const QColor black = report_colour(ReportKind::progress);
 
 constexpr unsigned char STATUS_QUERY_OTP = 0x92;
 constexpr unsigned char STATUS_QUERY_FLASH = 0x93;
@@ -18,13 +18,11 @@ constexpr uint8_t KIND_UNUSABLE = 0xFF;
 
 } // namespace
 
-void thread_main::print_value(const QString &key, const QString &value, const QColor &colour)
-{
-    emit signal_print_msg(text(key) + value, colour);
-}
-
 void thread_main::slot_connect()
 {
+    RequestScope request(*this);
+    USB &usb = m_link.usb();
+    ProgrammerState &state = m_link.state();
     usb.purge();
     usb.set_timeouts(5000, 5000);
     print_key(QStringLiteral("OPERATION_TIPS/connecting_burner"), black);
@@ -32,11 +30,11 @@ void thread_main::slot_connect()
         print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
         return;
     }
-    if (!send_host_version())
+    if (!m_link.send_host_version())
         return;
     print_key(QStringLiteral("OPERATION_TIPS/successfully_connected_burner"), black);
     emit signal_print_msg(QString(), black);
-    if (!usb.send_command(current_chip.chip_type == 1 ? STATUS_QUERY_OTP : STATUS_QUERY_FLASH)) {
+    if (!usb.send_command(m_chip.chip_type == 1 ? STATUS_QUERY_OTP : STATUS_QUERY_FLASH)) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/sent_chip_model_error"), red);
         return;
     }
@@ -46,14 +44,14 @@ void thread_main::slot_connect()
         return;
     }
     const StatusRecord status = parse_status_record(record);
-    firmware_version = status.firmware_version;
-    hardware_version = status.hardware_version;
+    state.firmware_version = status.firmware_version;
+    state.hardware_version = status.hardware_version;
     if (status.firmware_kind == KIND_OTP || status.firmware_kind == KIND_UNUSABLE) {
-        firmware_kind = 1;
-        firmware_update_needed = false;
+        state.firmware_kind = 1;
+        state.firmware_update_needed = false;
     } else if (status.firmware_kind == KIND_FLASH) {
-        firmware_kind = 2;
-        firmware_update_needed = false;
+        state.firmware_kind = 2;
+        state.firmware_update_needed = false;
     }
     print_status_report(record);
     if (status.vpp_fault == VPP_FAULTY) {
@@ -71,7 +69,7 @@ void thread_main::print_status_report(const unsigned char (&record)[16])
     const StatusRecord s = parse_status_record(record);
     print_value(QStringLiteral("OPERATION_TIPS/version_lower_c"), firmware_version_text(s.firmware_version, s.firmware_kind),
                 black);
-    if (current_chip.chip_type == 1) {
+    if (m_chip.chip_type == 1) {
         print_value(QStringLiteral("OPERATION_TIPS/vpp1"), volts_text(s.vpp1), black);
         print_value(QStringLiteral("OPERATION_TIPS/vpp2"), volts_text(s.vpp2), black);
         print_value(QStringLiteral("OPERATION_TIPS/vpp3"), volts_text(s.vpp3), black);
@@ -80,21 +78,22 @@ void thread_main::print_status_report(const unsigned char (&record)[16])
     print_value(QStringLiteral("OPERATION_TIPS/hardware"), hardware_version_text(s.hardware_version), black);
     print_value(QStringLiteral("OPERATION_TIPS/temp"), temperature_text(s.temperature_integer, s.temperature_fraction),
                 black);
-    print_value(QStringLiteral("OPERATION_TIPS/current_chip"), current_chip.chip_name, highlight_colour);
+    print_value(QStringLiteral("OPERATION_TIPS/current_chip"), m_chip.chip_name, report_colour(ReportKind::highlight));
 }
 
 void thread_main::run_firmware_checks(unsigned char kind_byte)
 {
-    if (firmware_version <= 3) {
-        if (firmware_version != 1) {
-            firmware_update_needed = true;
+    ProgrammerState &state = m_link.state();
+    if (state.firmware_version <= 3) {
+        if (state.firmware_version != 1) {
+            state.firmware_update_needed = true;
             emit signal_firmware_update_tip();
         }
         return;
     }
-    if (web_request_busy)
+    if (m_web_request_busy)
         return;
-    const bool suits = current_chip.chip_type == 1 ? kind_byte == KIND_OTP : kind_byte == KIND_FLASH;
+    const bool suits = m_chip.chip_type == 1 ? kind_byte == KIND_OTP : kind_byte == KIND_FLASH;
     if (!suits) {
         ++m_family_firmware_starts;
         slot_firmware_update();
@@ -103,7 +102,8 @@ void thread_main::run_firmware_checks(unsigned char kind_byte)
 
 void thread_main::slot_connect_writer()
 {
-    if (usb.send_command(USB::HANDSHAKE))
+    RequestScope request(*this);
+    if (m_link.usb().send_command(USB::HANDSHAKE))
         emit signal_web_files();
     else
         print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);

@@ -5,23 +5,28 @@
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "image/program_load.h"
+#include "config/report_colours.h"
 #include "login/login_flags.h"
+#include "worker/request_scope.h"
 #include "worker/thread_main.h"
 
 void thread_main::slot_local_files(QString file_path, QString file_type)
 {
+    RequestScope request(*this);
     if (load_user_program(file_path, file_type, true) && login_flags.config_user == 1)
         emit signal_ini_hex_open_ini();
 }
 
 void thread_main::slot_file_encryption(QString file_open_path, QString file_type)
 {
+    RequestScope request(*this);
     if (load_user_program(file_open_path, file_type, false))
         emit signal_file_encryption_input_successful();
 }
 
 void thread_main::slot_change_input_file_thread(QString, QString, int)
 {
+    RequestScope request(*this);
     // An image was prepared for the old chip (size check, byte order, scans): it has to be
     // loaded again for the new one.
     if (main_image.length != 0 || main_image.word_count != 0) {
@@ -32,7 +37,7 @@ void thread_main::slot_change_input_file_thread(QString, QString, int)
 
 bool thread_main::load_user_program(const QString &file_path, const QString &file_type, bool check_code_size)
 {
-    load_program_file(file_path, file_type, main_image, current_chip, check_code_size);
+    load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
     return report_image_load(file_path);
 }
 
@@ -60,11 +65,11 @@ bool thread_main::report_image_load(const QString &file_path)
         break;
     }
     if (error_key) {
-        print_key(QLatin1String(error_key), Qt::red);
+        print_key(QLatin1String(error_key), report_colour(ReportKind::error));
         emit signal_input_files_msg(QString());
         return false;
     }
-    const QColor black(Qt::black);
+    const QColor black = report_colour(ReportKind::progress);
     print_key(QStringLiteral("OPERATION_TIPS/files_input_successful"), black);
     emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/address_start")) +
                               QString::asprintf("0x%05x", main_image.start_address),
@@ -74,7 +79,7 @@ bool thread_main::report_image_load(const QString &file_path)
                           black);
     emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/check_number")) + QString::number(main_image.crc16),
                           black);
-    emit signal_print_msg(file_path, neutral_colour);
+    emit signal_print_msg(file_path, report_colour(ReportKind::path));
     emit signal_input_files_msg(file_path);
     return true;
 }

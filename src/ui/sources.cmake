@@ -1,0 +1,3 @@
+list(APPEND OMBREL_GUI_SOURCES
+  ui/pictures.cpp
+  ui/prompts.cpp)
