@@ -35,7 +35,6 @@ public:
     bool is_open() const { return m_port != nullptr; }
     // 1 when exactly n bytes came (n is capped at max_transfer, so more always fails).
     virtual int read(int n, unsigned char *buffer);
-    int read_byte(unsigned char *b) { return read(1, b); }
     // 1 when all n bytes were written.
     virtual int write(const unsigned char *buffer, int n);
 

@@ -33,7 +33,6 @@ public:
     void set_serial_timeouts(const CSerial::Timeouts &timeouts) { m_timeouts = timeouts; }
     void set_download_pacing(const DownloadPacing &pacing) { m_pacing = pacing; }
     bool busy() const { return m_busy; }
-    const FileOperate &file() const { return m_file; }
     QAction *action(const QString &object_name) const;
 
 public slots:

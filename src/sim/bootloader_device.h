@@ -94,7 +94,6 @@ public:
     // The memory, for tests and demos: address in either area, else 0xFF / nothing.
     uint8_t byte_at(uint32_t address) const;
     void put(uint32_t address, const QByteArray &bytes);
-    int write_protection() const { return m_write_protection; }
     int read_protection() const { return m_read_protection; }
     // Every byte the host sent, and how many replies were given (faulted ones included).
     const QByteArray &received() const { return m_received; }

@@ -36,12 +36,6 @@ bool check_byte_ok(const QByteArray &frame)
 
 BrixDevice::BrixDevice() : m_program(max_space, char(0xFF)), m_nvr(nvr_size, char(0xFF)) {}
 
-void BrixDevice::put(int offset, const QByteArray &bytes)
-{
-    if (offset >= 0 && offset + bytes.size() <= m_program.size())
-        m_program.replace(offset, bytes.size(), bytes);
-}
-
 QByteArray &BrixDevice::area()
 {
     return m_params.size() == 3 && m_params[1] ? m_nvr : m_program;

@@ -57,7 +57,6 @@ public:
     const QByteArray &firmware() const { return m_firmware; }
     // Space, NVR flag and frequency of the last accepted parameter frame.
     QByteArray parameters() const { return m_params; }
-    void put(int offset, const QByteArray &bytes);
 
 private:
     enum class State {
