@@ -1,12 +1,12 @@
 #include "app/dialog_about.h"
 
-#include "config/ini_file.h"
+#include "config/program_files.h"
 #include "ui_dialog_about.h"
 
 #include <QPixmap>
 
-Dialog_about::Dialog_about(const QString &user_conf_path, QWidget *parent)
-    : QDialog(parent), m_conf_path(user_conf_path), ui(new Ui::Dialog_about)
+Dialog_about::Dialog_about(const ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), m_files(files), ui(new Ui::Dialog_about)
 {
     ui->setupUi(this);
     ui->label_logo->setPixmap(QPixmap(QStringLiteral(":/res/logo_big.bmp")));
@@ -19,7 +19,7 @@ Dialog_about::~Dialog_about()
 
 void Dialog_about::init()
 {
-    const auto conf = open_ini(m_conf_path);
+    const QSettings *conf = &m_files.user_conf();
     ui->label_software->setText(conf->value(QStringLiteral("ABOUT/software")).toString() +
                                 conf->value(QStringLiteral("Info/Version")).toString());
     ui->label_hardware->setText(conf->value(QStringLiteral("ABOUT/hardware")).toString() +

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class ProgramFiles;
+
 namespace Ui {
 class Dialog_about;
 }
@@ -11,13 +13,13 @@ class Dialog_about;
 class Dialog_about : public QDialog {
     Q_OBJECT
 public:
-    Dialog_about(const QString &user_conf_path, QWidget *parent = nullptr);
+    explicit Dialog_about(const ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_about() override;
 
 public slots:
     void init();
 
 private:
-    QString m_conf_path;
+    const ProgramFiles &m_files;
     Ui::Dialog_about *ui;
 };

@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
 
     login_flags.login_mode = 0;
-    Dialog_login login(window.paths().user_conf_file, window.language_path());
+    Dialog_login login(window.files());
 
     QCoreApplication::setQuitLockEnabled(true);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {

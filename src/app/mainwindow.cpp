@@ -13,7 +13,6 @@
 #include "ui/button_style.h"
 #include "ui/pictures.h"
 #include "ui/prompts.h"
-#include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
@@ -24,7 +23,9 @@
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_files(QCoreApplication::applicationDirPath()),
+      m_offline_write(m_files), m_offline_write_otp(m_files)
 {
     ensure_pictures_loaded();
     register_meta_types();
@@ -47,16 +48,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
                                &firmware_flash_image})
         image->state = IMAGE_EMPTY;
 
-    m_program_dir = QDir(QCoreApplication::applicationDirPath());
-    m_paths = compute_user_paths(m_program_dir.absolutePath());
-    ensure_user_copies(m_paths);
-    open_settings();
-
-    language_english = m_user_conf->value(QStringLiteral("MainSetting/language")).toBool();
-    m_language_path = language_english ? m_paths.english_file : m_paths.chinese_file;
-    ui->action_chinese->setChecked(!language_english);
-    ui->action_english->setChecked(language_english);
-    m_texts = open_ini(m_language_path);
+    ui->action_chinese->setChecked(!m_files.english());
+    ui->action_english->setChecked(m_files.english());
     apply_window_texts();
 
     m_output_scroll = ui->textEdit_output_msg->verticalScrollBar();
@@ -67,9 +60,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_worker_thread->start(QThread::InheritPriority);
     hand_worker_language();
 
-    m_auto_connect = m_user_conf->value(QStringLiteral("MainSetting/auto_connect")).toUInt() != 0;
+    m_auto_connect = m_files.user_conf().value(QStringLiteral("MainSetting/auto_connect")).toUInt() != 0;
     ui->action_auto_connect->setChecked(m_auto_connect);
-    m_update_prompt = m_user_conf->value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
+    m_update_prompt = m_files.user_conf().value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
     ui->action_tip_update->setChecked(m_update_prompt);
     ui->action_no_tip->setChecked(!m_update_prompt);
 
@@ -93,22 +86,14 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-void MainWindow::open_settings()
-{
-    m_chip_catalogue = open_ini(m_paths.user_chip_file);
-    m_user_conf = open_ini(m_paths.user_conf_file);
-    m_program_conf = open_ini(m_paths.master_conf_file);
-}
-
 void MainWindow::sync_settings()
 {
-    for (QSettings *settings : {m_chip_catalogue.get(), m_user_conf.get(), m_program_conf.get()})
-        settings->sync();
+    m_files.sync();
 }
 
 QString MainWindow::text(const char *key) const
 {
-    return msg_text(m_texts.get(), QLatin1String(key));
+    return m_files.text(QLatin1String(key));
 }
 
 void MainWindow::connect_worker()
@@ -251,27 +236,22 @@ void MainWindow::apply_window_texts()
 
 void MainWindow::hand_worker_language()
 {
-    const QString language = m_language_path;
-    const QString conf = m_paths.user_conf_file;
-    const QString temp = m_paths.temp_dir;
-    const bool english = language_english;
+    const std::shared_ptr<const Texts> texts = m_files.texts();
+    const QString conf = m_files.paths().user_conf_file;
+    const QString temp = m_files.paths().temp_dir;
+    const bool english = m_files.english();
     thread_main *w = m_worker;
-    QMetaObject::invokeMethod(w, [w, language, conf, temp, english] {
-        w->slot_set_language(language, conf, temp, english);
-    });
+    QMetaObject::invokeMethod(w, [w, texts, conf, temp, english] { w->slot_set_language(texts, conf, temp, english); });
 }
 
 void MainWindow::slot_init()
 {
     ui->comboBox_chip->blockSignals(true);
     ui->comboBox_chip->clear();
-    ui->comboBox_chip->addItems(catalogue_chip_names(*m_chip_catalogue));
+    ui->comboBox_chip->addItems(m_files.chip_names());
     ui->comboBox_chip->setCurrentIndex(-1);
     ui->comboBox_chip->blockSignals(false);
-    int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
-    if (saved < 0 || saved >= ui->comboBox_chip->count())
-        saved = 0;
-    ui->comboBox_chip->setCurrentIndex(saved);
+    ui->comboBox_chip->setCurrentIndex(m_files.saved_chip_index());
 
     if (!m_event_filter) {
         m_event_filter = new MyEventFilter;
@@ -289,14 +269,14 @@ void MainWindow::slot_init()
     }
 
     const bool line_mode = login_flags.login_mode == LINE_MODE;
-    m_user_conf->setValue(QStringLiteral("MainSetting/soft_update"), line_mode ? 0 : 1);
-    m_update_prompt = m_user_conf->value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
+    m_files.user_conf().setValue(QStringLiteral("MainSetting/soft_update"), line_mode ? 0 : 1);
+    m_update_prompt = m_files.user_conf().value(QStringLiteral("MainSetting/soft_update")).toUInt() != 0;
     ui->action_tip_update->setChecked(m_update_prompt);
     ui->action_no_tip->setChecked(!m_update_prompt);
     for (QAction *a : {ui->action_view_update, ui->action_no_tip, ui->action_tip_update})
         a->setEnabled(!line_mode);
 
-    m_flash_self = m_user_conf->value(QStringLiteral("OFFLINE/flash_self")).toUInt();
+    m_flash_self = m_files.user_conf().value(QStringLiteral("OFFLINE/flash_self")).toUInt();
 
     if (!line_mode && m_update_prompt)
         emit signal_view_update();
@@ -407,12 +387,9 @@ void MainWindow::apply_control_state()
 
 void MainWindow::switch_language(bool english)
 {
-    language_english = english;
-    m_language_path = english ? m_paths.english_file : m_paths.chinese_file;
-    m_user_conf->setValue(QStringLiteral("MainSetting/language"), english ? 1 : 0);
+    m_files.set_english(english);
     ui->action_english->setChecked(english);
     ui->action_chinese->setChecked(!english);
-    m_texts = open_ini(m_language_path);
     show_chip_description();
     hand_worker_language();
     apply_window_texts();
@@ -431,7 +408,7 @@ void MainWindow::on_action_english_triggered()
 void MainWindow::set_update_prompt(bool on)
 {
     m_update_prompt = on;
-    m_user_conf->setValue(QStringLiteral("MainSetting/soft_update"), on ? 1 : 0);
+    m_files.user_conf().setValue(QStringLiteral("MainSetting/soft_update"), on ? 1 : 0);
     ui->action_tip_update->setChecked(on);
     ui->action_no_tip->setChecked(!on);
 }
@@ -473,7 +450,7 @@ void MainWindow::on_action_auto_connect_triggered()
 {
     m_auto_connect = !m_auto_connect;
     ui->action_auto_connect->setChecked(m_auto_connect);
-    m_user_conf->setValue(QStringLiteral("MainSetting/auto_connect"), m_auto_connect ? 1 : 0);
+    m_files.user_conf().setValue(QStringLiteral("MainSetting/auto_connect"), m_auto_connect ? 1 : 0);
 }
 
 void MainWindow::on_actionv4_1_triggered()
@@ -499,21 +476,21 @@ void MainWindow::on_action_reset_triggered()
                                      text("MESSAGEBOX/tip_reset"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    replace_user_copies(m_paths);
+    replace_user_copies(m_files.paths());
     restart_program();
     QCoreApplication::quit();
 }
 
 void MainWindow::on_action_help_triggered()
 {
-    const QString manual = language_english ? QStringLiteral("/Doc/Instructions for using Ombrel burner.pdf")
+    const QString manual = m_files.english() ? QStringLiteral("/Doc/Instructions for using Ombrel burner.pdf")
                                             : QStringLiteral("/Doc/Ombrel烧录器使用说明.pdf");
-    open_document(m_paths.program_dir + manual);
+    open_document(m_files.paths().program_dir + manual);
 }
 
 void MainWindow::show_about_box()
 {
-    Dialog_about about(m_paths.user_conf_file);
+    Dialog_about about(m_files);
     about.setFixedSize(about.size());
     about.setWindowFlags(about.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(this, &MainWindow::signal_about, &about, &Dialog_about::init);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/dialog_interface_description.h"
-#include "config/user_paths.h"
+#include "config/program_files.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
@@ -30,12 +30,12 @@ public:
 
     thread_main *worker() const { return m_worker; }
     QThread *worker_thread() const { return m_worker_thread; }
-    const UserPaths &paths() const { return m_paths; }
-    QSettings *chip_catalogue() const { return m_chip_catalogue.get(); }
-    QSettings *user_conf() const { return m_user_conf.get(); }
-    QSettings *program_conf() const { return m_program_conf.get(); }
-    QSettings *texts() const { return m_texts.get(); }
-    QString language_path() const { return m_language_path; }
+    ProgramFiles &files() { return m_files; }
+    const UserPaths &paths() const { return m_files.paths(); }
+    QSettings *chip_catalogue() const { return &m_files.catalogue(); }
+    QSettings *user_conf() const { return &m_files.user_conf(); }
+    QSettings *program_conf() const { return &m_files.program_conf(); }
+    const Texts *texts() const { return m_files.texts().get(); }
     bool handler_mode() const { return m_handler_mode; }
     bool update_prompt() const { return m_update_prompt; }
     bool manual_update_check() const { return m_manual_update_check; }
@@ -137,7 +137,6 @@ private slots:
     void on_action_local_files_triggered();
 
 private:
-    void open_settings();
     void apply_window_texts();
     void switch_language(bool english);
     void hand_worker_language();
@@ -158,13 +157,8 @@ private:
     bool run_offline_dialog();
 
     Ui::MainWindow *ui;
-    QDir m_program_dir;
-    UserPaths m_paths;
-    std::unique_ptr<QSettings> m_chip_catalogue;
-    std::unique_ptr<QSettings> m_user_conf;
-    std::unique_ptr<QSettings> m_program_conf;
-    std::unique_ptr<QSettings> m_texts;
-    QString m_language_path;
+    // Declared before the dialogs, which are handed it at construction.
+    ProgramFiles m_files;
     thread_main *m_worker = nullptr;
     QThread *m_worker_thread = nullptr;
     QScrollBar *m_output_scroll = nullptr;

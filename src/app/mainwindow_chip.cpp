@@ -3,7 +3,6 @@
 
 #include <QSettings>
 
-#include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "login/login_flags.h"
 #include "ui_mainwindow.h"
@@ -12,7 +11,7 @@
 void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
 {
     ChipSettings chip;
-    const bool found = load_chip_settings(*m_chip_catalogue, name, chip);
+    const bool found = m_files.load_chip(name, chip);
     if (found) {
         current_chip = chip;
         hand_worker_chip();
@@ -25,7 +24,7 @@ void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
     const int index = ui->comboBox_chip->currentIndex();
     if (!restoring || login_flags.config_user) {
         emit signal_connect();
-        m_program_conf->setValue(QStringLiteral("MainSetting/current_chip_type"), index);
+        m_files.save_chip_index(index);
     }
     if (!restoring)
         emit signal_change_input_file(m_file_path, m_file_type, current_chip.chip_type);
@@ -33,14 +32,14 @@ void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
 
 void MainWindow::show_chip_description()
 {
-    ui->textEdit_display_msg->setText(language_english ? current_chip.Edescription : current_chip.description);
+    ui->textEdit_display_msg->setText(m_files.english() ? current_chip.Edescription : current_chip.description);
 }
 
 void MainWindow::slot_web_file_chip_nane(QString chip_name)
 {
     current_chip.chip_type = chip_type_for_model(chip_name);
     hand_worker_chip();
-    const int index = catalogue_chip_names(*m_chip_catalogue).indexOf(chip_name);
+    const int index = m_files.chip_names().indexOf(chip_name);
     if (index >= 0)
         ui->comboBox_chip->setCurrentIndex(index);
 }

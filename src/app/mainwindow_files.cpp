@@ -11,7 +11,7 @@
 void MainWindow::on_action_local_files_triggered()
 {
     if (m_file_open_Qdir_last.isEmpty())
-        m_file_open_Qdir_last = m_program_dir.absolutePath();
+        m_file_open_Qdir_last = m_files.paths().program_dir;
     const LocalFileKind kind = local_file_kind(current_chip.chip_type);
     const QString path = ask_open_file(this, text("OPERATION_TIPS/local_file"), m_file_open_Qdir_last, kind.filter);
     if (path.isEmpty()) {

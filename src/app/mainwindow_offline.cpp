@@ -21,14 +21,12 @@ bool MainWindow::run_offline_dialog()
 {
     unsigned char *record = m_offline.flash_array.data();
     fill_record_head(record, current_chip, main_image);
-    if (current_chip.chip_type == 1) {
-        m_offline_write_otp.set_environment(m_texts.get(), m_user_conf.get());
+    if (current_chip.family().otp) {
         m_offline_write_otp.set_wide_range(current_chip.FreTrim);
         emit signal_offline_otp_init(m_offline_file_type, record, m_offline.burn_times_add_array.data(),
                                      &m_offline.hex_key);
         return exec_dialog(m_offline_write_otp) == QDialog::Accepted;
     }
-    m_offline_write.set_environment(m_texts.get(), m_user_conf.get(), m_paths.program_dir);
     emit signal_init_offline_dialog(static_cast<char>(current_chip.chip_type), current_chip.chip_name,
                                     m_offline_file_type, record, m_offline.burn_times_add_array.data(),
                                     m_offline.user_data.data(), m_offline.system_data.data(), &m_offline.hex_key);

@@ -4,7 +4,6 @@
 #include <QSettings>
 #include <QTextStream>
 
-#include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/report_colours.h"
@@ -12,15 +11,9 @@
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 
-CliContext::CliContext(QTextStream &out) : m_out(out)
+CliContext::CliContext(QTextStream &out) : m_out(out), m_files(QCoreApplication::applicationDirPath())
 {
     register_meta_types();
-    m_paths = compute_user_paths(QCoreApplication::applicationDirPath());
-    ensure_user_copies(m_paths);
-    m_catalogue = open_ini(m_paths.user_chip_file);
-    m_user_conf = open_ini(m_paths.user_conf_file);
-    m_program_conf = open_ini(m_paths.master_conf_file);
-    language_english = m_user_conf->value(QStringLiteral("MainSetting/language")).toBool();
     m_worker = new thread_main(nullptr);
     QObject::connect(m_worker, qOverload<QString, QColor>(&thread_main::signal_print_msg),
                      [this](const QString &msg, const QColor &colour) { on_worker_line(msg, colour); });
@@ -69,9 +62,9 @@ bool CliContext::take_common_options(QStringList &args)
         return false;
     }
     if (found)
-        language_english = lang == QLatin1String("en");
-    m_worker->slot_set_language(language_english ? m_paths.english_file : m_paths.chinese_file,
-                                m_paths.user_conf_file, m_paths.temp_dir, language_english);
+        m_files.use_english(lang == QLatin1String("en"));
+    m_worker->slot_set_language(m_files.texts(), m_files.paths().user_conf_file, m_files.paths().temp_dir,
+                                m_files.english());
 
     const QString programmer = take_option(args, QStringLiteral("programmer"), &found, &malformed);
     QString problem;
@@ -89,13 +82,11 @@ bool CliContext::take_common_options(QStringList &args)
         print(QStringLiteral("--chip takes a chip model name"), true);
         return false;
     }
-    const QStringList names = catalogue_chip_names(*m_catalogue);
-    if (!found) {
-        const int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
-        chip = saved >= 0 && saved < names.size() ? names.at(saved) : QString();
-    }
+    const QStringList names = m_files.chip_names();
+    if (!found)
+        chip = names.value(m_files.saved_chip_index());
     ChipSettings settings;
-    if (!load_chip_settings(*m_catalogue, chip, settings)) {
+    if (!m_files.load_chip(chip, settings)) {
         print(QStringLiteral("unknown chip \"%1\"; the catalogue has: %2").arg(chip, names.join(QStringLiteral(", "))),
               true);
         return false;

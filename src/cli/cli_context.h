@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "config/user_paths.h"
+#include "config/program_files.h"
 
 class QSettings;
 class QTextStream;
@@ -35,10 +35,7 @@ private:
     void on_worker_line(const QString &msg, const QColor &colour);
 
     QTextStream &m_out;
-    UserPaths m_paths;
-    std::unique_ptr<QSettings> m_catalogue;
-    std::unique_ptr<QSettings> m_user_conf;
-    std::unique_ptr<QSettings> m_program_conf;
+    ProgramFiles m_files;
     thread_main *m_worker = nullptr;
     int m_error_lines = 0;
 };

@@ -3,8 +3,8 @@ list(APPEND OMBREL_CORE_SOURCES
   config/texts.cpp
   config/user_paths.cpp
   config/chip_settings.cpp
-  config/app_state.cpp
-  config/report_colours.cpp)
+  config/report_colours.cpp
+  config/program_files.cpp)
 
 # The chip-family table stands alone, so that the programmer emulator asks the same table.
 add_library(ombrel_chip_family STATIC config/chip_family.cpp)

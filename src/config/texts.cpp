@@ -1,10 +1,14 @@
 #include "config/texts.h"
 
-#include <QSettings>
+#include "config/ini_file.h"
 
-QString msg_text(const QSettings *texts, const QString &key)
+std::shared_ptr<const Texts> Texts::load(const QString &path)
 {
-    if (!texts)
-        return QString();
-    return texts->value(key).toString();
+    auto texts = std::make_shared<Texts>();
+    texts->m_path = path;
+    const auto file = open_ini(path);
+    const QStringList keys = file->allKeys();
+    for (const QString &key : keys)
+        texts->m_texts.insert(key, file->value(key).toString());
+    return texts;
 }

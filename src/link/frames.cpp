@@ -10,9 +10,9 @@ unsigned char check_byte(const QByteArray &data)
     return static_cast<unsigned char>(sum);
 }
 
-FrameLayout frame_layout(int chip_type, unsigned char command)
+FrameLayout frame_layout(bool otp_family, unsigned char command)
 {
-    if (chip_type != 1)
+    if (!otp_family)
         return FrameLayout::full;
     return command == 3 ? FrameLayout::half_words : FrameLayout::short_half_words;
 }

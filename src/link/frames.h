@@ -14,7 +14,9 @@ enum class FrameLayout {
     half_words,     // chip type 1 on the programmer's storage: 0, 0, byte 1, byte 3
     short_half_words, // chip type 1 otherwise: byte 1, byte 3
 };
-FrameLayout frame_layout(int chip_type, unsigned char command);
+// The OTP family carries 16-bit fields: two bytes of the 4-byte field on the programmer's
+// own storage (command 3), otherwise a short frame.
+FrameLayout frame_layout(bool otp_family, unsigned char command);
 
 // The field's bytes in the layout, followed by their check byte.
 QByteArray header_frame(const unsigned char (&field)[4], FrameLayout layout);

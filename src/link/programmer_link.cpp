@@ -24,11 +24,6 @@ constexpr unsigned char NO_CUSTOM_DATA = 0x01;
 const QColor red = report_colour(ReportKind::error);
 const QColor black = report_colour(ReportKind::progress);
 
-bool family_with_extra_acks(int chip_type)
-{
-    return chip_type >= 4 && chip_type <= 10;
-}
-
 } // namespace
 
 ProgrammerLink::ProgrammerLink(const ChipSettings &chip, Reporter report) : m_chip(chip), m_report(std::move(report))
@@ -114,18 +109,18 @@ bool ProgrammerLink::custom_data_handshake()
 
 bool ProgrammerLink::begin_operation(unsigned char command, unsigned char operate)
 {
-    const int chip_type = m_chip.chip_type;
+    const ChipFamily family = m_chip.family();
     if (!select_target(command, red))
         return false;
     if (command == PROGRAMMER_STORAGE) {
         if (!select_operate(operate, red))
             return false;
-    } else if (family_with_extra_acks(chip_type) && !m_usb.read_ack()) {
+    } else if (family.extra_acks && !m_usb.read_ack()) {
         return fail(QStringLiteral("COMMUNICATION_ERROR/recv_data_error"), black);
     }
     if (!send_vpp(m_chip.vpp_code))
         return false;
-    if (chip_type == 1 && command != PROGRAMMER_STORAGE && !send_chip_name())
+    if (family.otp && command != PROGRAMMER_STORAGE && !send_chip_name())
         return false;
     if ((command == 1 || command == 2) && m_chip.IDEnable) {
         if (!m_usb.write_byte(ID_CHECK_REQUEST))
@@ -137,11 +132,11 @@ bool ProgrammerLink::begin_operation(unsigned char command, unsigned char operat
         return false;
     if (command != PROGRAMMER_STORAGE && !select_operate(operate, black))
         return false;
-    if (!send_frames(frame_layout(chip_type, command)))
+    if (!send_frames(frame_layout(family.otp, command)))
         return false;
     if (operate == CUSTOM_DATA_OPERATE && !custom_data_handshake())
         return false;
-    if (family_with_extra_acks(chip_type) && command != PROGRAMMER_STORAGE && (operate == 0x2C || operate == 0x80) &&
+    if (family.extra_acks && command != PROGRAMMER_STORAGE && (operate == 0x2C || operate == 0x80) &&
         !m_usb.read_ack())
         return fail(QStringLiteral("COMMUNICATION_ERROR/sent_operate_error"), black);
     return true;

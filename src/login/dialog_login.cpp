@@ -6,29 +6,27 @@
 #include "ui/button_style.h"
 #include "ui/pictures.h"
 #include "ui/prompts.h"
-#include "config/ini_file.h"
-#include "config/texts.h"
+#include "config/program_files.h"
 #include "login/login_roles.h"
 #include "ui_dialog_login.h"
 
-Dialog_login::Dialog_login(const QString &user_conf_path, const QString &language_path, QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_login)
+Dialog_login::Dialog_login(ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), m_files(files), ui(new Ui::Dialog_login)
 {
     ensure_pictures_loaded();
     ui->setupUi(this);
     ui->label_logo->setPixmap(QPixmap(QStringLiteral(":/res/logo-96.ico")));
     ui->pushButton_login->setStyleSheet(QLatin1String(push_button_style));
-    m_conf = open_ini(user_conf_path);
-    m_texts = open_ini(language_path);
+    const QSettings &conf = m_files.user_conf();
     ui->lineEdit_user->setPlaceholderText(text("OPERATION_TIPS/login_user"));
     ui->lineEdit_pwd->setPlaceholderText(text("OPERATION_TIPS/login_pwd"));
     ui->pushButton_login->setText(text("LOGIN/login"));
     ui->checkBox->setText(text("LOGIN/save"));
-    m_remember = m_conf->value(QStringLiteral("LOGIN/save_pwd")).toBool();
+    m_remember = conf.value(QStringLiteral("LOGIN/save_pwd")).toBool();
     ui->checkBox->setChecked(m_remember);
     if (m_remember) {
-        ui->lineEdit_user->setText(m_conf->value(QStringLiteral("LOGIN/user")).toString());
-        ui->lineEdit_pwd->setText(m_conf->value(QStringLiteral("LOGIN/passward")).toString());
+        ui->lineEdit_user->setText(conf.value(QStringLiteral("LOGIN/user")).toString());
+        ui->lineEdit_pwd->setText(conf.value(QStringLiteral("LOGIN/passward")).toString());
     } else {
         ui->lineEdit_user->setText(default_login_user());
     }
@@ -41,7 +39,7 @@ Dialog_login::~Dialog_login()
 
 QString Dialog_login::text(const char *key) const
 {
-    return msg_text(m_texts.get(), QLatin1String(key));
+    return m_files.text(QLatin1String(key));
 }
 
 void Dialog_login::on_checkBox_clicked()
@@ -55,19 +53,18 @@ void Dialog_login::on_pushButton_login_clicked()
     m_password = ui->lineEdit_pwd->text().toLower();
     const LoginOutcome outcome = attempt_login(m_user, m_password, login_flags);
     if (outcome != LoginOutcome::Accepted) {
-        show_tip(text("MESSAGEBOX/tip_login"), msg_text(m_texts.get(), login_message_key(outcome)));
+        show_tip(text("MESSAGEBOX/tip_login"), m_files.text(login_message_key(outcome)));
         return;
     }
     save_credentials();
-    m_texts.reset();
-    m_conf.reset();
     accept();
 }
 
 void Dialog_login::save_credentials()
 {
-    m_conf->setValue(QStringLiteral("LOGIN/save_pwd"), QString::asprintf("%d", m_remember ? 1 : 0));
-    m_conf->setValue(QStringLiteral("LOGIN/passward"), m_password);
-    m_conf->setValue(QStringLiteral("LOGIN/user"), m_user);
-    m_conf->sync();
+    QSettings &conf = m_files.user_conf();
+    conf.setValue(QStringLiteral("LOGIN/save_pwd"), QString::asprintf("%d", m_remember ? 1 : 0));
+    conf.setValue(QStringLiteral("LOGIN/passward"), m_password);
+    conf.setValue(QStringLiteral("LOGIN/user"), m_user);
+    conf.sync();
 }

@@ -2,9 +2,7 @@
 
 #include <QDialog>
 
-#include <memory>
-
-class QSettings;
+class ProgramFiles;
 
 namespace Ui {
 class Dialog_login;
@@ -14,7 +12,8 @@ class Dialog_login;
 class Dialog_login : public QDialog {
     Q_OBJECT
 public:
-    Dialog_login(const QString &user_conf_path, const QString &language_path, QWidget *parent = nullptr);
+    // The remembered credentials live in the user configuration of files.
+    explicit Dialog_login(ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_login() override;
 
 private slots:
@@ -28,7 +27,6 @@ private:
     QString m_user;
     QString m_password;
     bool m_remember = false;
-    std::unique_ptr<QSettings> m_texts;
-    std::unique_ptr<QSettings> m_conf;
+    ProgramFiles &m_files;
     Ui::Dialog_login *ui;
 };

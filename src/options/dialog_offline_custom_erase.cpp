@@ -2,12 +2,12 @@
 
 #include "ui/prompts.h"
 #include "config/chip_family.h"
-#include "config/texts.h"
+#include "config/program_files.h"
 #include "options/sector_list.h"
 #include "ui_dialog_offline_custom_erase.h"
 
-Dialog_offline_custom_erase::Dialog_offline_custom_erase(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_offline_custom_erase)
+Dialog_offline_custom_erase::Dialog_offline_custom_erase(const ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_custom_erase), m_files(files)
 {
     ui->setupUi(this);
 }
@@ -20,9 +20,9 @@ Dialog_offline_custom_erase::~Dialog_offline_custom_erase()
 void Dialog_offline_custom_erase::slot_init(char chip_type)
 {
     m_chip_type = chip_type;
-    ui->label_tip->setText(msg_text(m_texts, QStringLiteral("web_dialog/tip2")));
-    ui->pushButton_cancle->setText(msg_text(m_texts, QStringLiteral("web_dialog/cancle")));
-    ui->pushButton_ok->setText(msg_text(m_texts, QStringLiteral("web_dialog/ok")));
+    ui->label_tip->setText(m_files.text(QStringLiteral("web_dialog/tip2")));
+    ui->pushButton_cancle->setText(m_files.text(QStringLiteral("web_dialog/cancle")));
+    ui->pushButton_ok->setText(m_files.text(QStringLiteral("web_dialog/ok")));
     ui->textEdit_nvr->clear();
     ui->textEdit_flash->clear();
     ui->checkBox_flash_allerase->setChecked(false);
@@ -37,7 +37,7 @@ void Dialog_offline_custom_erase::slot_init(char chip_type)
     ui->textEdit_flash->setEnabled(erase.flash.offered());
     ui->checkBox_flash_allerase->setEnabled(!erase.flash.offered());
     ui->label_sector_nvr->setText(erase.nvr_label ? QString::fromLatin1(erase.nvr_label)
-                                                  : msg_text(m_texts, QLatin1String(erase.nvr_label_key)));
+                                                  : m_files.text(QLatin1String(erase.nvr_label_key)));
     ui->label_sector_flash->setText(QString::fromLatin1(erase.flash_label));
 }
 
@@ -51,8 +51,8 @@ void Dialog_offline_custom_erase::on_pushButton_ok_clicked()
     const bool flash_ok = nvr_ok && (!ui->textEdit_flash->isEnabled() ||
                                      parse_sector_list(ui->textEdit_flash->toPlainText(), erase.flash, flash));
     if (!nvr_ok || !flash_ok) {
-        show_message(QMessageBox::Warning, msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/msg_title")),
-                     msg_text(m_texts, QStringLiteral("OFFLINEWRITERDIALOG/offline_custom_erase")), QMessageBox::Ok,
+        show_message(QMessageBox::Warning, m_files.text(QStringLiteral("OFFLINEWRITERDIALOG/msg_title")),
+                     m_files.text(QStringLiteral("OFFLINEWRITERDIALOG/offline_custom_erase")), QMessageBox::Ok,
                      this);
         return;
     }

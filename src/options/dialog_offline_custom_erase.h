@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class QSettings;
+class ProgramFiles;
 
 namespace Ui {
 class Dialog_offline_custom_erase;
@@ -17,10 +17,9 @@ class Dialog_offline_custom_erase;
 class Dialog_offline_custom_erase : public QDialog {
     Q_OBJECT
 public:
-    explicit Dialog_offline_custom_erase(QWidget *parent = nullptr);
+    explicit Dialog_offline_custom_erase(const ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_offline_custom_erase() override;
 
-    void set_texts(const QSettings *texts) { m_texts = texts; }
     std::uint16_t nvr_word() const { return m_nvr_word; }
     const std::array<unsigned char, 16> &flash_bitmap() const { return m_flash_bitmap; }
     const std::vector<int> &nvr_sectors() const { return m_nvr; }
@@ -37,7 +36,7 @@ private slots:
 
 private:
     Ui::Dialog_offline_custom_erase *ui;
-    const QSettings *m_texts = nullptr;
+    const ProgramFiles &m_files;
     int m_chip_type = 0;
     std::vector<int> m_nvr;
     std::vector<int> m_flash;

@@ -1,8 +1,7 @@
 #include "options/dialog_offline_write.h"
 
 #include "ui/prompts.h"
-#include "config/app_state.h"
-#include "config/texts.h"
+#include "config/program_files.h"
 #include "options/flash_record.h"
 #include "options/offline_settings.h"
 #include "options/protect_mask.h"
@@ -49,8 +48,9 @@ QString hex_text(std::uint32_t v, int width)
 
 } // namespace
 
-Dialog_offline_write::Dialog_offline_write(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_offline_write), m_own_user_data(USER_DATA_SIZE, 0xFF),
+Dialog_offline_write::Dialog_offline_write(ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write), m_protect(files), m_custom_erase(files), m_files(files),
+      m_own_user_data(USER_DATA_SIZE, 0xFF),
       m_own_system_data(SYSTEM_DATA_SIZE, 0)
 {
     ui->setupUi(this);
@@ -67,16 +67,9 @@ Dialog_offline_write::~Dialog_offline_write()
     delete ui;
 }
 
-void Dialog_offline_write::set_environment(const QSettings *texts, QSettings *user_conf, const QString &program_dir)
-{
-    m_texts = texts;
-    m_user_conf = user_conf;
-    m_program_dir = program_dir;
-}
-
 QString Dialog_offline_write::text(const char *key) const
 {
-    return msg_text(m_texts, QLatin1String(key));
+    return m_files.text(QLatin1String(key));
 }
 
 void Dialog_offline_write::warn(const char *key)
@@ -126,16 +119,13 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
         std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
         std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
         // The family's default address; any other opening keeps the previous choice.
-        if (m_user_conf)
-            m_options.temp_address = flash_temp_default(*m_user_conf, m_family, m_options.temp_address);
+        m_options.temp_address = flash_temp_default(m_files.user_conf(), m_family, m_options.temp_address);
     }
-    if (m_user_conf) {
-        const std::uint32_t preset_count = m_options.burn_count;
-        load_flash_settings(*m_user_conf, m_options);
-        // A web burn file brings its own burn count.
-        if (m_source == FileSource::web)
-            m_options.burn_count = preset_count;
-    }
+    const std::uint32_t preset_count = m_options.burn_count;
+    load_flash_settings(m_files.user_conf(), m_options);
+    // A web burn file brings its own burn count.
+    if (m_source == FileSource::web)
+        m_options.burn_count = preset_count;
     fit_flash_options(m_options, m_available, m_source);
     apply_availability();
     restore_widgets();
@@ -441,7 +431,7 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
         return;
     }
     m_protect.setFixedSize(m_protect.geometry().size());
-    m_protect.set_chip(m_family, m_texts);
+    m_protect.set_chip(m_family);
     emit signal_write_protect_init();
     if (exec_dialog(m_protect) == QDialog::Accepted) {
         m_options.write_level = 2;
@@ -485,13 +475,12 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
         return;
     }
     m_custom_erase.setFixedSize(m_custom_erase.geometry().size());
-    m_custom_erase.set_texts(m_texts);
     emit signal_offline_custom_erase_init(static_cast<char>(m_chip.chip_type));
     ui->textBrowser_custom_erase_tip->show();
     if (exec_dialog(m_custom_erase) != QDialog::Accepted) {
         m_options.erase_mode = ERASE_NONE;
         ui->comboBox_erase_mode->setCurrentIndex(ERASE_NONE);
-        ui->textBrowser_custom_erase_tip->setText(erase_cancelled_summary(m_family, language_english));
+        ui->textBrowser_custom_erase_tip->setText(erase_cancelled_summary(m_family, m_files.english()));
         return;
     }
     m_options.nvr_word = m_custom_erase.nvr_word();
@@ -501,7 +490,7 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
     m_options.flash_erase_all = m_custom_erase.flash_erase_all();
     ui->textBrowser_custom_erase_tip->setText(
         erase_summary(m_family, m_custom_erase.nvr_sectors(), m_custom_erase.flash_sectors(),
-                      m_options.flash_erase_all, language_english)
+                      m_options.flash_erase_all, m_files.english())
             .join(QLatin1Char('\n')));
 }
 
@@ -520,7 +509,7 @@ void Dialog_offline_write::on_comboBox_voice_erase_type_activated(int index)
 
 void Dialog_offline_write::on_pushButton_voice_file_clicked()
 {
-    const QString path = ask_open_file(this, QStringLiteral("Open"), m_program_dir,
+    const QString path = ask_open_file(this, QStringLiteral("Open"), m_files.paths().program_dir,
                                        QStringLiteral("BIN Files(*.BIN *bin)"));
     if (path.isEmpty())
         return;
@@ -541,7 +530,7 @@ void Dialog_offline_write::on_pushButton_voice_file_clicked()
 
 void Dialog_offline_write::on_pushButton_burn_files_clicked()
 {
-    const QString path = ask_open_file(this, QStringLiteral("Open"), m_program_dir + QStringLiteral("/Doc"),
+    const QString path = ask_open_file(this, QStringLiteral("Open"), m_files.paths().program_dir + QStringLiteral("/Doc"),
                                        QStringLiteral("TEXT Files(*.txt *.TXT)"));
     if (path.isEmpty())
         return;
@@ -657,8 +646,7 @@ void Dialog_offline_write::on_pushButton_ok_clicked()
         m_burn_times_add_array[0] = o.burn_add ? 1 : 0;
     if (m_family.voice && o.voice && voice_store.record_block.size() >= RECORD_SIZE)
         encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
-    if (m_user_conf)
-        save_flash_settings(*m_user_conf, o);
+    save_flash_settings(m_files.user_conf(), o);
     accept();
 }
 

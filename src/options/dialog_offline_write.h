@@ -13,7 +13,7 @@
 #include "options/flash_options.h"
 
 class QLineEdit;
-class QSettings;
+class ProgramFiles;
 
 namespace Ui {
 class Dialog_offline_write;
@@ -26,12 +26,11 @@ class Dialog_offline_write;
 class Dialog_offline_write : public QDialog {
     Q_OBJECT
 public:
-    explicit Dialog_offline_write(QWidget *parent = nullptr);
+    // Texts, remembered settings and the program directory come from files, which the
+    // dialog uses for as long as it lives.
+    explicit Dialog_offline_write(ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_offline_write() override;
 
-    // Texts, remembered settings and the program directory, given before each opening
-    // because the window replaces its texts object on a language switch.
-    void set_environment(const QSettings *texts, QSettings *user_conf, const QString &program_dir);
     // The main window's channel mode, which decides the channel byte of the record.
     void set_channel_mode(int mode) { m_chip.channel_mode = mode; }
     // The remembered choices; the web burn file presets some of them before opening.
@@ -86,9 +85,7 @@ private:
     Ui::Dialog_offline_write *ui;
     Dialog_offline_write_protect m_protect;
     Dialog_offline_custom_erase m_custom_erase;
-    const QSettings *m_texts = nullptr;
-    QSettings *m_user_conf = nullptr;
-    QString m_program_dir;
+    ProgramFiles &m_files;
 
     FlashChip m_chip;
     ChipFamily m_family;

@@ -1,15 +1,15 @@
 #include "options/dialog_offline_write_otp.h"
 
 #include "ui/prompts.h"
-#include "config/texts.h"
+#include "config/program_files.h"
 #include "options/offline_settings.h"
 #include "options/otp_record.h"
 #include "ui_dialog_offline_write_otp.h"
 
 #include <QSignalBlocker>
 
-Dialog_offline_write_otp::Dialog_offline_write_otp(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_offline_write_otp)
+Dialog_offline_write_otp::Dialog_offline_write_otp(ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write_otp), m_files(files)
 {
     ui->setupUi(this);
 }
@@ -19,15 +19,9 @@ Dialog_offline_write_otp::~Dialog_offline_write_otp()
     delete ui;
 }
 
-void Dialog_offline_write_otp::set_environment(const QSettings *texts, QSettings *user_conf)
-{
-    m_texts = texts;
-    m_user_conf = user_conf;
-}
-
 QString Dialog_offline_write_otp::text(const char *key) const
 {
-    return msg_text(m_texts, QLatin1String(key));
+    return m_files.text(QLatin1String(key));
 }
 
 void Dialog_offline_write_otp::warn(const char *key)
@@ -104,8 +98,7 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
     ui->comboBox_jingdu->addItems(otp_accuracy_items(m_wide_range));
     start_otp_options(m_options, m_source, ui->comboBox_jingdu->count());
     QStringList channel_texts;
-    if (m_user_conf)
-        load_otp_settings(*m_user_conf, m_options, channel_texts);
+    load_otp_settings(m_files.user_conf(), m_options, channel_texts);
 
     const OtpAvailability available = otp_availability(m_source);
     ui->checkBox_burn_times->setEnabled(!available.burn_limit_forced);
@@ -271,12 +264,10 @@ void Dialog_offline_write_otp::on_pushButton_ok_clicked()
     }
     if (m_burn_times_add_array)
         m_burn_times_add_array[0] = o.burn_add ? 1 : 0;
-    if (m_user_conf) {
-        QStringList texts;
-        for (QLineEdit *field : channel_fields())
-            texts << field->text();
-        save_otp_settings(*m_user_conf, o, texts);
-    }
+    QStringList texts;
+    for (QLineEdit *field : channel_fields())
+        texts << field->text();
+    save_otp_settings(m_files.user_conf(), o, texts);
     accept();
 }
 

@@ -7,7 +7,7 @@
 #include "options/otp_options.h"
 
 class QLineEdit;
-class QSettings;
+class ProgramFiles;
 
 namespace Ui {
 class Dialog_offline_write_otp;
@@ -19,10 +19,10 @@ class Dialog_offline_write_otp;
 class Dialog_offline_write_otp : public QDialog {
     Q_OBJECT
 public:
-    explicit Dialog_offline_write_otp(QWidget *parent = nullptr);
+    // Texts and remembered settings come from files, for as long as the dialog lives.
+    explicit Dialog_offline_write_otp(ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_offline_write_otp() override;
 
-    void set_environment(const QSettings *texts, QSettings *user_conf);
     // The chip's frequency-trim setting selects the wide accuracy list.
     void set_wide_range(bool wide) { m_wide_range = wide; }
     OtpOptions &options() { return m_options; }
@@ -54,8 +54,7 @@ private:
     OtpForm collect_form() const;
 
     Ui::Dialog_offline_write_otp *ui;
-    const QSettings *m_texts = nullptr;
-    QSettings *m_user_conf = nullptr;
+    ProgramFiles &m_files;
     bool m_wide_range = false;
     FileSource m_source = FileSource::local;
     unsigned char *m_array = nullptr;

@@ -1,11 +1,11 @@
 #include "options/dialog_offline_write_protect.h"
 
-#include "config/texts.h"
+#include "config/program_files.h"
 #include "options/protect_mask.h"
 #include "ui_dialog_offline_write_protect.h"
 
-Dialog_offline_write_protect::Dialog_offline_write_protect(QWidget *parent)
-    : QDialog(parent), ui(new Ui::Dialog_offline_write_protect)
+Dialog_offline_write_protect::Dialog_offline_write_protect(const ProgramFiles &files, QWidget *parent)
+    : QDialog(parent), ui(new Ui::Dialog_offline_write_protect), m_files(files)
 {
     ui->setupUi(this);
 }
@@ -15,10 +15,9 @@ Dialog_offline_write_protect::~Dialog_offline_write_protect()
     delete ui;
 }
 
-void Dialog_offline_write_protect::set_chip(const ChipFamily &family, const QSettings *texts)
+void Dialog_offline_write_protect::set_chip(const ChipFamily &family)
 {
     m_family = family;
-    m_texts = texts;
 }
 
 QCheckBox *Dialog_offline_write_protect::block_box(int block) const
@@ -28,9 +27,9 @@ QCheckBox *Dialog_offline_write_protect::block_box(int block) const
 
 void Dialog_offline_write_protect::slot_init()
 {
-    ui->label_tip->setText(msg_text(m_texts, QStringLiteral("web_dialog/tip")));
-    ui->pushButton_cancle->setText(msg_text(m_texts, QStringLiteral("web_dialog/cancle")));
-    ui->pushButton_ok->setText(msg_text(m_texts, QStringLiteral("web_dialog/ok")));
+    ui->label_tip->setText(m_files.text(QStringLiteral("web_dialog/tip")));
+    ui->pushButton_cancle->setText(m_files.text(QStringLiteral("web_dialog/cancle")));
+    ui->pushButton_ok->setText(m_files.text(QStringLiteral("web_dialog/ok")));
     m_blocks.fill(false);
     const int shown = m_family.write_protect.blocks;
     for (int i = 0; i < 32; ++i) {

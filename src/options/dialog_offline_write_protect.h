@@ -8,7 +8,7 @@
 #include "config/chip_family.h"
 
 class QCheckBox;
-class QSettings;
+class ProgramFiles;
 
 namespace Ui {
 class Dialog_offline_write_protect;
@@ -19,11 +19,11 @@ class Dialog_offline_write_protect;
 class Dialog_offline_write_protect : public QDialog {
     Q_OBJECT
 public:
-    explicit Dialog_offline_write_protect(QWidget *parent = nullptr);
+    explicit Dialog_offline_write_protect(const ProgramFiles &files, QWidget *parent = nullptr);
     ~Dialog_offline_write_protect() override;
 
-    // The chip (its family row with the model's quirks) and the texts of the next opening.
-    void set_chip(const ChipFamily &family, const QSettings *texts);
+    // The chip (its family row with the model's quirks) of the next opening.
+    void set_chip(const ChipFamily &family);
     std::uint32_t mask() const { return m_mask; }
 
 public slots:
@@ -38,7 +38,7 @@ private:
 
     Ui::Dialog_offline_write_protect *ui;
     ChipFamily m_family;
-    const QSettings *m_texts = nullptr;
+    const ProgramFiles &m_files;
     std::array<bool, 32> m_blocks{};
     std::uint32_t m_mask = 0xFFFFFFFF;
 };

@@ -1,7 +1,5 @@
 #include "worker/thread_main.h"
 
-#include "config/ini_file.h"
-#include "config/texts.h"
 #include "image/image_buffer.h"
 #include "worker/request_scope.h"
 
@@ -29,7 +27,7 @@ RequestScope::~RequestScope()
 
 QString thread_main::text(const QString &key) const
 {
-    return msg_text(m_texts.get(), key);
+    return m_texts ? m_texts->text(key) : QString();
 }
 
 void thread_main::print_key(const QString &key, const QColor &colour)
@@ -42,13 +40,13 @@ void thread_main::print_value(const QString &key, const QString &value, const QC
     emit signal_print_msg(text(key) + value, colour);
 }
 
-void thread_main::slot_set_language(QString language_path, QString conf_path, QString temp_dir, bool english)
+void thread_main::slot_set_language(std::shared_ptr<const Texts> texts, QString conf_path, QString temp_dir,
+                                    bool english)
 {
-    m_language_path = language_path;
+    m_texts = std::move(texts);
     m_conf_path = conf_path;
     m_temp_dir = temp_dir;
     m_english = english;
-    m_texts = open_ini(language_path);
 }
 
 void thread_main::slot_set_chip(ChipSettings chip)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "config/chip_settings.h"
+#include "config/texts.h"
 #include "link/programmer_link.h"
 
 class QSettings;
@@ -20,7 +21,6 @@ public:
     ~thread_main() override;
 
     // The worker's own view of the current language file and the per-user paths.
-    QString language_path() const { return m_language_path; }
     QString conf_path() const { return m_conf_path; }
     QString temp_dir() const { return m_temp_dir; }
     bool english() const { return m_english; }
@@ -80,7 +80,7 @@ signals:
 public slots:
     // Given at start-up and on every language switch. The worker opens its own texts
     // object on the file, so the window can replace its own without a race.
-    void slot_set_language(QString language_path, QString conf_path, QString temp_dir, bool english);
+    void slot_set_language(std::shared_ptr<const Texts> texts, QString conf_path, QString temp_dir, bool english);
     // The chip chosen in the window, copied before each request that needs it, so that the
     // window may choose another chip while an operation runs on this one.
     void slot_set_chip(ChipSettings chip);
@@ -125,8 +125,7 @@ private:
     void print_status_report(const unsigned char (&record)[16]);
     void run_firmware_checks(unsigned char kind_byte);
 
-    std::unique_ptr<QSettings> m_texts;
-    QString m_language_path;
+    std::shared_ptr<const Texts> m_texts;
     QString m_conf_path;
     QString m_temp_dir;
     bool m_english = false;

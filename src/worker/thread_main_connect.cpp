@@ -10,8 +10,6 @@ namespace {
 const QColor red = report_colour(ReportKind::error);
 const QColor black = report_colour(ReportKind::progress);
 
-constexpr unsigned char STATUS_QUERY_OTP = 0x92;
-constexpr unsigned char STATUS_QUERY_FLASH = 0x93;
 constexpr uint8_t KIND_OTP = 1;
 constexpr uint8_t KIND_FLASH = 2;
 constexpr uint8_t KIND_UNUSABLE = 0xFF;
@@ -34,7 +32,7 @@ void thread_main::slot_connect()
         return;
     print_key(QStringLiteral("OPERATION_TIPS/successfully_connected_burner"), black);
     emit signal_print_msg(QString(), black);
-    if (!usb.send_command(m_chip.chip_type == 1 ? STATUS_QUERY_OTP : STATUS_QUERY_FLASH)) {
+    if (!usb.send_command(m_chip.family().status_query)) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/sent_chip_model_error"), red);
         return;
     }
@@ -69,7 +67,7 @@ void thread_main::print_status_report(const unsigned char (&record)[16])
     const StatusRecord s = parse_status_record(record);
     print_value(QStringLiteral("OPERATION_TIPS/version_lower_c"), firmware_version_text(s.firmware_version, s.firmware_kind),
                 black);
-    if (m_chip.chip_type == 1) {
+    if (m_chip.family().otp) {
         print_value(QStringLiteral("OPERATION_TIPS/vpp1"), volts_text(s.vpp1), black);
         print_value(QStringLiteral("OPERATION_TIPS/vpp2"), volts_text(s.vpp2), black);
         print_value(QStringLiteral("OPERATION_TIPS/vpp3"), volts_text(s.vpp3), black);
@@ -93,7 +91,7 @@ void thread_main::run_firmware_checks(unsigned char kind_byte)
     }
     if (m_web_request_busy)
         return;
-    const bool suits = m_chip.chip_type == 1 ? kind_byte == KIND_OTP : kind_byte == KIND_FLASH;
+    const bool suits = kind_byte == m_chip.family().firmware_kind;
     if (!suits) {
         ++m_family_firmware_starts;
         slot_firmware_update();

@@ -17,7 +17,6 @@
 #include "app/dialog_about.h"
 #include "app/mainwindow.h"
 #include "ui/prompts.h"
-#include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "image/image_buffer.h"
@@ -64,7 +63,6 @@ private:
         m_documents.clear();
         m_restarts = 0;
         login_flags = LoginFlags{};
-        language_english = false;
         QFile::remove(program_dir() + "/ALL_conf_msg.ini");
         QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_conf_msg.ini"),
                             program_dir() + "/ALL_conf_msg.ini"));
@@ -228,7 +226,7 @@ private slots:
         MainWindow w;
         emit w.signal_init();
         child<QAction>(&w, "action_english")->trigger();
-        QVERIFY(language_english);
+        QVERIFY(w.files().english());
         QCOMPARE(w.windowTitle(), QString("Ombrel Programmer"));
         QCOMPARE(child<QTextEdit>(&w, "textEdit_display_msg")->toPlainText(), current_chip.Edescription);
         QVERIFY(child<QAction>(&w, "action_english")->isChecked());

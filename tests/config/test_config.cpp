@@ -100,8 +100,7 @@ private slots:
         QVERIFY(!load_chip_settings(*catalogue, "ZKA-1001", chip));
         const auto missing = open_ini(m_dir.path() + "/none.ini");
         QVERIFY(catalogue_chip_names(*missing).isEmpty());
-        QVERIFY(msg_text(missing.get(), "OPERATION_TIPS/log_name").isEmpty());
-        QVERIFY(msg_text(nullptr, "OPERATION_TIPS/log_name").isEmpty());
+        QVERIFY(Texts::load(m_dir.path() + "/none.ini")->text("OPERATION_TIPS/log_name").isEmpty());
     }
 
     void built_in_model_table_data()

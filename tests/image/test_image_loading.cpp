@@ -30,8 +30,7 @@ QString english_file()
 
 QString english(const char *key)
 {
-    const auto texts = open_ini(english_file());
-    return msg_text(texts.get(), QLatin1String(key));
+    return Texts::load(english_file())->text(QLatin1String(key));
 }
 
 ChipSettings chip(int chip_type, unsigned code_size, bool crcsign = false)
@@ -69,7 +68,7 @@ private:
 void TestImageLoading::init()
 {
     m_worker = std::make_unique<thread_main>();
-    m_worker->slot_set_language(english_file(), QString(), QString(), true);
+    m_worker->slot_set_language(Texts::load(english_file()), QString(), QString(), true);
     login_flags = LoginFlags();
 }
 

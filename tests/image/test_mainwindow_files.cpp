@@ -82,7 +82,7 @@ void TestMainWindowFiles::dialog_and_type()
 
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].save, false);
-    QCOMPARE(asked[0].caption, msg_text(w.texts(), QStringLiteral("OPERATION_TIPS/local_file")));
+    QCOMPARE(asked[0].caption, w.texts()->text(QStringLiteral("OPERATION_TIPS/local_file")));
     QCOMPARE(asked[0].filter, filter);
     QCOMPARE(asked[0].directory, QCoreApplication::applicationDirPath());
     QCOMPARE(asked[1].directory, QStringLiteral("/nowhere/first"));
@@ -119,9 +119,9 @@ void TestMainWindowFiles::loaded_program_is_reported()
     QVERIFY(shown.wait(60000));
     QCOMPARE(files_msg->toPlainText(), path);
     const QString pane = w.findChild<QTextEdit *>(QStringLiteral("textEdit_output_msg"))->toPlainText();
-    const QString check = msg_text(w.texts(), QStringLiteral("OPERATION_TIPS/check_number")) + "28345";
+    const QString check = w.texts()->text(QStringLiteral("OPERATION_TIPS/check_number")) + "28345";
     QVERIFY2(pane.contains(check), qPrintable(pane));
-    QVERIFY(pane.contains(msg_text(w.texts(), QStringLiteral("OPERATION_TIPS/address_start")) + "0x0fc00"));
+    QVERIFY(pane.contains(w.texts()->text(QStringLiteral("OPERATION_TIPS/address_start")) + "0x0fc00"));
 
     // Another chip: the window hands the file's path and suffix to the worker.
     QSignalSpy changed(&w, &MainWindow::signal_change_input_file);
@@ -135,7 +135,7 @@ void TestMainWindowFiles::loaded_program_is_reported()
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 60000);
     QCoreApplication::processEvents();
     QCOMPARE(int(main_image.state), int(IMAGE_FORMAT_ERROR));
-    QCOMPARE(output->toPlainText(), msg_text(w.texts(), QStringLiteral("LOGIN/file_type_input_error")));
+    QCOMPARE(output->toPlainText(), w.texts()->text(QStringLiteral("LOGIN/file_type_input_error")));
 }
 
 OMBREL_TEST_MAIN(TestMainWindowFiles)

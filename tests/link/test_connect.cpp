@@ -70,7 +70,7 @@ private slots:
         config.status.firmware_kind = 1;
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
@@ -158,7 +158,7 @@ private slots:
             config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0};
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         w.set_web_request_busy(web_busy);
         MessageCapture capture(&w);
@@ -185,7 +185,7 @@ private slots:
         SimD2xx *sim = install_sim(config);
         sim->attach(3, nullptr);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
@@ -201,7 +201,7 @@ private slots:
         config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0};
         install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         w.slot_connect();
@@ -229,7 +229,7 @@ private slots:
         choose_chip(chip_type);
         SimD2xx *sim = install_sim();
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         w.slot_connect();
         const QByteArray sent = sim->device(0)->received();
@@ -265,7 +265,7 @@ private slots:
                                           : SimFault{SimFaultKind::silence, 0, step, 0, 0};
             SimD2xx *sim = install_sim(config);
             thread_main w;
-            w.slot_set_language(english_texts(), QString(), QString(), true);
+            w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
             w.slot_set_chip(m_chip);
             MessageCapture capture(&w);
             const QString where = QStringLiteral("%1 %2").arg(step).arg(n);
@@ -286,7 +286,7 @@ private slots:
         SimConfig config;
         SimD2xx *sim = install_sim(config);
         thread_main w;
-        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         MessageCapture capture(&w);
         QSignalSpy web(&w, &thread_main::signal_web_files);

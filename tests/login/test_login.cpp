@@ -5,6 +5,7 @@
 #include "ui/prompts.h"
 #include "config/ini_file.h"
 #include "config/user_paths.h"
+#include "config/program_files.h"
 #include "login/dialog_login.h"
 #include "login/login_roles.h"
 #include "support/test_home.h"
@@ -15,12 +16,12 @@ private:
     UserPaths m_paths;
     QStringList m_shown;
 
-    QString language_file() const { return m_paths.english_file; }
-
     // Types into a fresh dialog and presses the login button.
     int press_login(const QString &user, const QString &password, bool toggle_remember = false)
     {
-        Dialog_login dialog(m_paths.user_conf_file, language_file());
+        ProgramFiles dialog_files(QCoreApplication::applicationDirPath());
+        dialog_files.use_english(true);
+        Dialog_login dialog(dialog_files);
         dialog.findChild<QLineEdit *>("lineEdit_user")->setText(user);
         dialog.findChild<QLineEdit *>("lineEdit_pwd")->setText(password);
         if (toggle_remember)
@@ -105,7 +106,9 @@ private slots:
             QCOMPARE(conf->value("LOGIN/passward").toString(), QString("vxmtq417"));
             QCOMPARE(conf->value("LOGIN/save_pwd").toString(), QString("0"));
         }
-        Dialog_login next(m_paths.user_conf_file, language_file());
+        ProgramFiles next_files(QCoreApplication::applicationDirPath());
+        next_files.use_english(true);
+        Dialog_login next(next_files);
         QCOMPARE(next.findChild<QLineEdit *>("lineEdit_user")->text(), QString("KMRO"));
         QVERIFY(next.findChild<QLineEdit *>("lineEdit_pwd")->text().isEmpty());
         QVERIFY(!next.findChild<QCheckBox *>("checkBox")->isChecked());
@@ -115,7 +118,9 @@ private slots:
     void remember_on_fills_both_fields_next_time()
     {
         QCOMPARE(press_login("talvend", "quorbel", true), int(QDialog::Accepted));
-        Dialog_login next(m_paths.user_conf_file, language_file());
+        ProgramFiles next_files(QCoreApplication::applicationDirPath());
+        next_files.use_english(true);
+        Dialog_login next(next_files);
         QCOMPARE(next.findChild<QLineEdit *>("lineEdit_user")->text(), QString("talvend"));
         QCOMPARE(next.findChild<QLineEdit *>("lineEdit_pwd")->text(), QString("quorbel"));
         QVERIFY(next.findChild<QCheckBox *>("checkBox")->isChecked());
@@ -124,7 +129,9 @@ private slots:
     void toggling_remember_twice_leaves_it_unchanged()
     {
         open_ini(m_paths.user_conf_file)->setValue("LOGIN/save_pwd", "0");
-        Dialog_login dialog(m_paths.user_conf_file, language_file());
+        ProgramFiles dialog_files(QCoreApplication::applicationDirPath());
+        dialog_files.use_english(true);
+        Dialog_login dialog(dialog_files);
         auto *box = dialog.findChild<QCheckBox *>("checkBox");
         box->click();
         box->click();

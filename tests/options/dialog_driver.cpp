@@ -1,8 +1,6 @@
 #include "dialog_driver.h"
 
 #include "ui/prompts.h"
-#include "config/ini_file.h"
-#include "config/texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +12,10 @@
 #include <QTextEdit>
 #include <QtTest>
 
-DialogDriver::DialogDriver()
+DialogDriver::DialogDriver() : m_files(QCoreApplication::applicationDirPath())
 {
-    m_texts = open_ini(QCoreApplication::applicationDirPath() + QStringLiteral("/language/english.ini"));
-    m_conf = open_ini(QDir::homePath() + QStringLiteral("/offline_conf.ini"));
-    m_conf->clear();
+    m_files.use_english(true);
+    m_files.user_conf().clear();
     set_message_handler([this](const MessageRequest &request) {
         messages << request.text;
         return QMessageBox::Ok;
@@ -34,7 +31,7 @@ DialogDriver::~DialogDriver()
 
 QString DialogDriver::text(const QString &key) const
 {
-    return msg_text(m_texts.get(), key);
+    return m_files.text(key);
 }
 
 bool DialogDriver::fill(QWidget *dialog, const QString &setup)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "config/program_files.h"
+
 class QDialog;
 class QSettings;
 class QWidget;
@@ -18,8 +20,9 @@ public:
     DialogDriver();
     ~DialogDriver();
 
-    const QSettings *texts() const { return m_texts.get(); }
-    QSettings *conf() const { return m_conf.get(); }
+    // The program's files in English, with an empty user configuration.
+    ProgramFiles &files() { return m_files; }
+    QSettings *conf() const { return &m_files.user_conf(); }
     QString text(const QString &key) const;
 
     QStringList messages;
@@ -27,6 +30,5 @@ public:
     static void press(QWidget *dialog, const char *button);
 
 private:
-    std::unique_ptr<QSettings> m_texts;
-    std::unique_ptr<QSettings> m_conf;
+    ProgramFiles m_files;
 };

@@ -57,7 +57,7 @@ void TestOfflineMainWindow::download_without_program()
     QCOMPARE(dialogs, 0);
     const QString log = w.findChild<QTextEdit *>(QStringLiteral("textEdit_output_msg"))->toPlainText();
     QVERIFY(!log.isEmpty());
-    QCOMPARE(log, w.texts()->value(QStringLiteral("OPERATION_TIPS/files_is_null")).toString());
+    QCOMPARE(log, w.texts()->text(QStringLiteral("OPERATION_TIPS/files_is_null")));
 }
 
 void TestOfflineMainWindow::opens_dialog_of_the_family_data()

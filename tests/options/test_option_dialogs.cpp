@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "ui/prompts.h"
-#include "config/app_state.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "dialog_driver.h"
@@ -47,11 +46,10 @@ struct Buffers {
     }
 };
 
-void open_flash(Dialog_offline_write &dialog, DialogDriver &driver, Buffers &b, const QString &chip_name,
+void open_flash(Dialog_offline_write &dialog, Buffers &b, const QString &chip_name,
                 char file_type)
 {
     const ChipSettings chip = chip_named(chip_name);
-    dialog.set_environment(driver.texts(), driver.conf(), QCoreApplication::applicationDirPath());
     dialog.slot_init(static_cast<char>(chip.chip_type), chip.chip_name, file_type, b.record.data(), &b.add,
                      b.user_data.data(), b.system_data.data(), &b.key);
 }
@@ -99,7 +97,6 @@ private slots:
 
 void TestOptionDialogs::init()
 {
-    language_english = true;
     allocate_voice_store();
 }
 
@@ -189,9 +186,9 @@ void TestOptionDialogs::flash_checks()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, chip, static_cast<char>(file_type));
+    open_flash(dialog, b, chip, static_cast<char>(file_type));
     QVERIFY(driver.fill(&dialog, setup));
     driver.messages.clear();
     dialog.setResult(QDialog::Rejected);
@@ -213,9 +210,9 @@ void TestOptionDialogs::flash_checks()
 void TestOptionDialogs::flash_record_after_ok()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QCOMPARE(b.user_data[0], static_cast<unsigned char>(0xFF));
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_check_null=1;checkBox_auto_burn=1;checkBox_burn_times=1;"
                                                 "lineEdit_burn_times=70000;checkBox_burn_times_add=1;"
@@ -246,17 +243,17 @@ void TestOptionDialogs::flash_record_after_ok()
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/yy_burn_times")).toString(), QStringLiteral("70000"));
 
     // The next opening restores the words from the settings.
-    Dialog_offline_write again;
+    Dialog_offline_write again(driver.files());
     Buffers b2;
-    open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0);
+    open_flash(again, b2, QStringLiteral("ZKC-3001"), 0);
     QCOMPARE(again.word_field(10)->text(), QStringLiteral("0000000a"));
     QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("0000"));
     driver.conf()->setValue(QStringLiteral("OFFLINE/xs01_temp_data"), QStringLiteral("19fc"));
-    open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0);
+    open_flash(again, b2, QStringLiteral("ZKC-3001"), 0);
     QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("19fc"));
     QVERIFY(driver.fill(&again, QStringLiteral("checkBox_temperature_calibra=1;lineEdit_temperature_calibra=100")));
     DialogDriver::press(&again, "pushButton_ok");
-    open_flash(again, driver, b2, QStringLiteral("ZKC-3001"), 0xFF);
+    open_flash(again, b2, QStringLiteral("ZKC-3001"), 0xFF);
     QCOMPARE(widget<QLineEdit>(&again, "lineEdit_temperature_calibra")->text(), QStringLiteral("0100"));
     QCOMPARE(widget<QLineEdit>(&again, "lineEdit_custom_data_burn_address_flash")->text(),
              QStringLiteral("00001000"));
@@ -265,9 +262,9 @@ void TestOptionDialogs::flash_record_after_ok()
 void TestOptionDialogs::flash_keyed_layout_and_key()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKA-1003"), 2);
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 2);
     QVERIFY(widget<QWidget>(&dialog, "groupBox_hex")->isEnabled());
     QVERIFY(driver.fill(&dialog, QStringLiteral("lineEdit_key=12345;checkBox_protect_level=1;"
                                                 "comboBox_protect_level_read=#1;comboBox_protect_level_write=#1")));
@@ -282,9 +279,9 @@ void TestOptionDialogs::flash_keyed_layout_and_key()
 void TestOptionDialogs::six_byte_custom_words()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKD-4003"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKD-4003"), 0);
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_custom_data_burn_flash=1;"
                                                 "comboBox_custom_data_burn_length_flash=#1;"
                                                 "lineEdit_custom_data_burn_address_flash=100;"
@@ -297,18 +294,18 @@ void TestOptionDialogs::six_byte_custom_words()
     QCOMPARE(b.at(29, 1), QByteArray("06"));
     QCOMPARE(b.at(31, 8), QByteArray("56789abc00001234"));
 
-    Dialog_offline_write again;
+    Dialog_offline_write again(driver.files());
     Buffers b2;
-    open_flash(again, driver, b2, QStringLiteral("ZKD-4003"), 0xFF);
+    open_flash(again, b2, QStringLiteral("ZKD-4003"), 0xFF);
     QCOMPARE(again.word_field(1)->text(), QStringLiteral("123456789abc"));
 }
 
 void TestOptionDialogs::cancel_leaves_buffers()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 2);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 2);
     QVERIFY(driver.fill(&dialog, QStringLiteral("lineEdit_key=20000;checkBox_check_null=1")));
     activate(widget<QComboBox>(&dialog, "comboBox_erase_mode"), 1);
     DialogDriver::press(&dialog, "pushButton_cancle");
@@ -367,13 +364,13 @@ void TestOptionDialogs::family_options()
     QFETCH(int, erase_modes);
     QFETCH(QString, tip);
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
     // A dialog used for another family first must not carry its switches over.
-    open_flash(dialog, driver, b, QStringLiteral("ZKB-2002"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKB-2002"), 0);
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_encrypt_burn=1")));
     DialogDriver::press(&dialog, "pushButton_ok");
-    open_flash(dialog, driver, b, chip, 0xFF);
+    open_flash(dialog, b, chip, 0xFF);
     for (const QString &name : enabled.split(QLatin1Char(',')))
         QVERIFY2(dialog.findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
     for (const QString &name : disabled.split(QLatin1Char(','))) {
@@ -390,9 +387,9 @@ void TestOptionDialogs::family_options()
 void TestOptionDialogs::custom_erase_flow()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKA-1003"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0);
     QString typed = QStringLiteral("2,3,(5,8)");
     set_dialog_handler([&](QDialog &d) {
         driver.fill(&d, QStringLiteral("textEdit_nvr=") + typed);
@@ -408,7 +405,7 @@ void TestOptionDialogs::custom_erase_flow()
     QCOMPARE(b.at(207, 1), QByteArray("ec"));
 
     // Cancelling falls back to "no erase", not to the previous mode.
-    open_flash(dialog, driver, b, QStringLiteral("ZKA-1003"), 0xFF);
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0xFF);
     set_dialog_handler([](QDialog &d) {
         DialogDriver::press(&d, "pushButton_cancle");
         return d.result();
@@ -420,8 +417,8 @@ void TestOptionDialogs::custom_erase_flow()
     QCOMPARE(b.at(173, 1), QByteArray("00"));
 
     // Chinese summary for a flash family with a flash list and the erase-all box unused.
-    language_english = false;
-    open_flash(dialog, driver, b, QStringLiteral("ZKB-2002"), 0);
+    driver.files().use_english(false);
+    open_flash(dialog, b, QStringLiteral("ZKB-2002"), 0);
     set_dialog_handler([&](QDialog &d) {
         driver.fill(&d, QStringLiteral("textEdit_flash=0，1 (3,4)"));
         DialogDriver::press(&d, "pushButton_ok");
@@ -436,9 +433,9 @@ void TestOptionDialogs::custom_erase_flow()
 void TestOptionDialogs::custom_erase_range_error_keeps_dialog_open()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QStringList seen;
     set_dialog_handler([&](QDialog &d) {
         for (const char *text : {"1", "2,15", "(2,x)"}) {
@@ -466,9 +463,9 @@ void TestOptionDialogs::custom_erase_range_error_keeps_dialog_open()
 void TestOptionDialogs::write_protect_flow()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKA-1003"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0);
     int shown = -1;
     set_dialog_handler([&](QDialog &d) {
         shown = 0;
@@ -485,7 +482,7 @@ void TestOptionDialogs::write_protect_flow()
     QCOMPARE(b.at(175, 4), QByteArray("7ffe0000"));
 
     // Cancel in the block dialog returns the write level to 0 and its mask.
-    open_flash(dialog, driver, b, QStringLiteral("ZKA-1003"), 0xFF);
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0xFF);
     set_dialog_handler([](QDialog &d) {
         DialogDriver::press(&d, "pushButton_cancle");
         return d.result();
@@ -503,19 +500,19 @@ void TestOptionDialogs::write_protect_flow()
 void TestOptionDialogs::file_type_zero_resets()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_check_null=1;checkBox_burn=0;checkBox_protect_level=1;"
                                                 "comboBox_protect_level_read=#1")));
     DialogDriver::press(&dialog, "pushButton_ok");
 
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0xFF);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0xFF);
     QVERIFY(widget<QCheckBox>(&dialog, "checkBox_check_null")->isChecked());
     QVERIFY(!widget<QCheckBox>(&dialog, "checkBox_burn")->isChecked());
     QCOMPARE(widget<QComboBox>(&dialog, "comboBox_protect_level_read")->currentIndex(), 1);
 
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QVERIFY(!widget<QCheckBox>(&dialog, "checkBox_check_null")->isChecked());
     QVERIFY(widget<QCheckBox>(&dialog, "checkBox_burn")->isChecked());
     QVERIFY(!widget<QCheckBox>(&dialog, "checkBox_protect_level")->isChecked());
@@ -526,9 +523,9 @@ void TestOptionDialogs::file_type_zero_resets()
 void TestOptionDialogs::forced_burn_limit()
 {
     DialogDriver driver;
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 3);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 3);
     auto *limit = widget<QCheckBox>(&dialog, "checkBox_burn_times");
     QVERIFY(limit->isChecked());
     QVERIFY(!limit->isEnabled());
@@ -536,14 +533,14 @@ void TestOptionDialogs::forced_burn_limit()
     DialogDriver::press(&dialog, "pushButton_ok");
     QCOMPARE(b.at(10, 1), QByteArray("e1"));
 
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QVERIFY(!limit->isChecked());
     QVERIFY(limit->isEnabled());
 
     // A web burn file presets the count and encrypted burning, which stay.
     dialog.options().burn_count = 250;
     dialog.options().encrypt_burn = true;
-    open_flash(dialog, driver, b, QStringLiteral("ZKC-3001"), 1);
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 1);
     QVERIFY(limit->isChecked() && !limit->isEnabled());
     QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_burn_times")->text(), QStringLiteral("250"));
     DialogDriver::press(&dialog, "pushButton_ok");
@@ -579,9 +576,9 @@ void TestOptionDialogs::user_data_and_voice_files()
         filters << request.filter;
         return answer;
     });
-    Dialog_offline_write dialog;
+    Dialog_offline_write dialog(driver.files());
     Buffers b;
-    open_flash(dialog, driver, b, QStringLiteral("ZKD-4004"), 0);
+    open_flash(dialog, b, QStringLiteral("ZKD-4004"), 0);
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_burn_files=1;checkBox_enable_voice_operate=1;"
                                                 "checkBox_voice_burn=1")));
     answer = text_path;
@@ -669,9 +666,8 @@ void TestOptionDialogs::otp_checks()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     DialogDriver driver;
-    Dialog_offline_write_otp dialog;
+    Dialog_offline_write_otp dialog(driver.files());
     Buffers b;
-    dialog.set_environment(driver.texts(), driver.conf());
     dialog.slot_init(static_cast<char>(file_type), b.record.data(), &b.add, &b.key);
     QVERIFY(driver.fill(&dialog, setup));
     dialog.setResult(QDialog::Rejected);
@@ -692,9 +688,8 @@ void TestOptionDialogs::otp_checks()
 void TestOptionDialogs::otp_record_and_settings()
 {
     DialogDriver driver;
-    Dialog_offline_write_otp dialog;
+    Dialog_offline_write_otp dialog(driver.files());
     Buffers b;
-    dialog.set_environment(driver.texts(), driver.conf());
     dialog.slot_init(0, b.record.data(), &b.add, &b.key);
     QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_tempjiaozhun")->text(), QStringLiteral("3f16"));
     QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_frejiaozhun")->text(), QStringLiteral("0020"));
@@ -716,9 +711,8 @@ void TestOptionDialogs::otp_record_and_settings()
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/otp_burn_number")).toString(), QStringLiteral("65537"));
 
     // Keyed layout, with the remembered addresses and a forced limit on kind 3 elsewhere.
-    Dialog_offline_write_otp keyed;
+    Dialog_offline_write_otp keyed(driver.files());
     Buffers k;
-    keyed.set_environment(driver.texts(), driver.conf());
     keyed.slot_init(2, k.record.data(), &k.add, &k.key);
     QCOMPARE(widget<QLineEdit>(&keyed, "lineEdit_tempjiaozhun")->text(), QStringLiteral("3fa0"));
     QVERIFY(!widget<QLineEdit>(&keyed, "lineEdit_key")->isHidden());
@@ -727,8 +721,7 @@ void TestOptionDialogs::otp_record_and_settings()
     QCOMPARE(k.key, 10000u);
     QCOMPARE(k.at(4, 9), QByteArray("c400003fa000000020"));
 
-    Dialog_offline_write_otp forced;
-    forced.set_environment(driver.texts(), driver.conf());
+    Dialog_offline_write_otp forced(driver.files());
     forced.slot_init(3, k.record.data(), &k.add, &k.key);
     QVERIFY(widget<QCheckBox>(&forced, "checkBox_burn_times")->isChecked());
     QVERIFY(!widget<QCheckBox>(&forced, "checkBox_burn_times")->isEnabled());
@@ -738,9 +731,8 @@ void TestOptionDialogs::otp_record_and_settings()
 void TestOptionDialogs::otp_accuracy_lists()
 {
     DialogDriver driver;
-    Dialog_offline_write_otp dialog;
+    Dialog_offline_write_otp dialog(driver.files());
     Buffers b;
-    dialog.set_environment(driver.texts(), driver.conf());
     dialog.set_wide_range(true);
     dialog.slot_init(0, b.record.data(), &b.add, &b.key);
     auto *combo = widget<QComboBox>(&dialog, "comboBox_jingdu");

@@ -1,3 +1,0 @@
-#include "config/app_state.h"
-
-bool language_english = false;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "config/texts.h"
+#include "config/user_paths.h"
+
+struct ChipSettings;
+
+// The program's files as both programs open them: the master copies beside the program,
+// the per-user copies made from them when missing (the ones that are read and written),
+// the interface language with its texts, and the chip chosen last. The window and the
+// command line each own one; every dialog is handed the window's one once.
+class ProgramFiles {
+public:
+    explicit ProgramFiles(const QString &program_dir);
+    ProgramFiles(const ProgramFiles &) = delete;
+    ProgramFiles &operator=(const ProgramFiles &) = delete;
+
+    const UserPaths &paths() const { return m_paths; }
+    QSettings &catalogue() const { return *m_catalogue; }
+    QSettings &user_conf() const { return *m_user_conf; }
+    // The master configuration beside the program, which keeps the chip chosen last.
+    QSettings &program_conf() const { return *m_program_conf; }
+
+    bool english() const { return m_english; }
+    QString language_path() const;
+    // Switches the language: stores it in the user configuration and reads its texts.
+    void set_english(bool english);
+    // Uses the language for this run only, without storing it.
+    void use_english(bool english);
+    // The texts of the current language, shared with whoever still holds the old ones.
+    std::shared_ptr<const Texts> texts() const { return m_texts; }
+    QString text(const QString &key) const { return m_texts->text(key); }
+
+    // The chip list, in catalogue order.
+    QStringList chip_names() const;
+    // Index of the chip chosen last; 0 when the stored value is not an index of the list.
+    int saved_chip_index() const;
+    void save_chip_index(int index);
+    // Settings of the named chip; false when the catalogue has no such chip.
+    bool load_chip(const QString &name, ChipSettings &out) const;
+
+    // Writes every settings object to disk.
+    void sync();
+
+private:
+    UserPaths m_paths;
+    std::unique_ptr<QSettings> m_catalogue;
+    std::unique_ptr<QSettings> m_user_conf;
+    std::unique_ptr<QSettings> m_program_conf;
+    bool m_english = false;
+    std::shared_ptr<const Texts> m_texts;
+};
