@@ -1,14 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/crc16.h"
 
 struct ImageBuffer;
 
-// CRC-16/XMODEM: polynomial 0x1021, initial value 0, not reflected, no final XOR.
-std::uint16_t crc16_xmodem(const unsigned char *data, std::size_t size);
-// CRC-16/MODBUS: reflected polynomial 0xA001, initial value 0xFFFF, no final XOR.
-std::uint16_t crc16_modbus(const unsigned char *data, std::size_t size);
 // Dallas/Maxim CRC-8: reflected polynomial 0x8C, initial value 0, no final XOR. Pass the
 // result of the previous piece as crc to run one CRC over several pieces.
 std::uint8_t crc8_maxim(const unsigned char *data, std::size_t size, std::uint8_t crc = 0);

@@ -61,6 +61,14 @@ int64_t ProgrammerSim::take(unsigned char *out, int64_t n)
 void ProgrammerSim::host_gave_up()
 {
     m_state = State::idle;
+    m_brix.host_gave_up();
+}
+
+void ProgrammerSim::start_session()
+{
+    purge_output();
+    m_brix_session = false;
+    m_brix.host_gave_up();
 }
 
 bool ProgrammerSim::reply(const char *step, const QByteArray &bytes)
@@ -101,6 +109,10 @@ QByteArray ProgrammerSim::status_record() const
 
 void ProgrammerSim::on_byte(uint8_t b)
 {
+    if (m_brix_session) {
+        m_brix.on_byte(b, [this](const char *step, const QByteArray &bytes) { return reply(step, bytes); });
+        return;
+    }
     switch (m_state) {
     case State::idle:
         on_idle(b);
@@ -177,6 +189,10 @@ void ProgrammerSim::on_idle(uint8_t b)
     switch (b) {
     case 0xE0:
         ack("hello");
+        return;
+    case 0xE4:
+        m_brix_session = true;
+        on_byte(b);
         return;
     case 0x00:
         m_host_version = 0;

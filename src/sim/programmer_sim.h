@@ -31,7 +31,10 @@
 //                            status_data (the 16-byte record), select,
 //                            select_ack, operate, vpp, chip_name, id_start, read_id,
 //                            id_data, id_end, start, address, byte_sum, custom_data,
-//                            operate_ack
+//                            operate_ack; BrixTool's exchanges (brix_device.h): brix_hello,
+//                            brix_command, brix_params, brix_address, brix_data,
+//                            brix_header, brix_image, fw_command, fw_start, fw_write,
+//                            fw_address, fw_count, fw_data, fw_end
 //     byte                   the byte of kind byte: 0x55 refusal, 0xAA encrypted chip, ...
 //     unplug_after           kind unplug: bytes received before the device disappears
 // OMBREL_TRACE names a file that receives one line per D2XX call (sim_d2xx.h).
@@ -41,6 +44,9 @@
 // check byte is wrong with 0x55, and abandons an exchange (back to waiting for a command)
 // when the host reads and nothing is left to answer, or after an injected fault; that is
 // how a host that gave up a step meets an idle programmer at its next operation.
+//
+// A session whose first command is BrixTool's handshake 0xE4 belongs to the BrixTool device
+// side (brix_device.h) until the device is opened again.
 
 #include <QByteArray>
 #include <QStringList>
@@ -48,6 +54,7 @@
 #include <cstdint>
 
 #include "config/chip_family.h"
+#include "sim/brix_device.h"
 #include "sim/sim_config.h"
 
 class ProgrammerSim {
@@ -65,6 +72,8 @@ public:
     int64_t pending() const { return m_output.size(); }
     // The host read and nothing was left to answer: the exchange is over.
     void host_gave_up();
+    // The device was opened: pending replies are dropped and a new session begins.
+    void start_session();
     // The host emptied its buffers: no half-received command survives.
     void purge_input() { m_state = State::idle; }
     void purge_output() { m_output.clear(); }
@@ -83,6 +92,7 @@ public:
     uint32_t address() const { return m_op.address; }
     uint32_t byte_sum() const { return m_op.byte_sum; }
     int operations_opened() const { return m_operations_opened; }
+    BrixDevice &brix() { return m_brix; }
 
 private:
     enum class State {
@@ -131,4 +141,6 @@ private:
     bool m_fault_fired = false;
     uint16_t m_host_version = 0;
     int m_operations_opened = 0;
+    BrixDevice m_brix;
+    bool m_brix_session = false;
 };

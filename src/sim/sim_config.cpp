@@ -48,6 +48,11 @@ const QStringList &sim_step_names()
         QStringLiteral("id_data"),   QStringLiteral("id_end"),      QStringLiteral("start"),
         QStringLiteral("address"),   QStringLiteral("byte_sum"),    QStringLiteral("custom_data"),
         QStringLiteral("operate_ack"),
+        QStringLiteral("brix_hello"), QStringLiteral("brix_command"), QStringLiteral("brix_params"),
+        QStringLiteral("brix_address"), QStringLiteral("brix_data"), QStringLiteral("brix_header"),
+        QStringLiteral("brix_image"), QStringLiteral("fw_command"), QStringLiteral("fw_start"),
+        QStringLiteral("fw_write"), QStringLiteral("fw_address"), QStringLiteral("fw_count"),
+        QStringLiteral("fw_data"), QStringLiteral("fw_end"),
     };
     return names;
 }

@@ -109,7 +109,7 @@ FT_STATUS SimD2xx::open(int index, FT_HANDLE *handle)
         h->index = index;
         m_handles.insert(h);
         *handle = h;
-        d->purge_output();
+        d->start_session();
     }
     trace(QStringLiteral("FT_Open(%1)").arg(index), status);
     return status;
