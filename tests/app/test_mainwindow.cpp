@@ -33,6 +33,11 @@ private:
     QStringList m_documents;
 
     static QString program_dir() { return QCoreApplication::applicationDirPath(); }
+    static QByteArray file_bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     template <typename T> static T *child(QObject *w, const char *name)
     {
@@ -343,7 +348,8 @@ private slots:
         child<QAction>(&w, "action_reset")->trigger();
         QCOMPARE(m_messages, QStringList{"恢复默认设置|将恢复全部默认设置并重新启动程序，是否继续？"});
         QCOMPARE(m_restarts, 1);
-        QCOMPARE(open_ini(per_user_dir() + "/ALL_conf_msg.ini")->value("MainSetting/language").toInt(), 0);
+        // The file's bytes: a settings object could answer from the cache of the replaced file.
+        QCOMPARE(file_bytes(per_user_dir() + "/ALL_conf_msg.ini"), file_bytes(program_dir() + "/ALL_conf_msg.ini"));
     }
 
     void reset_answered_no_changes_nothing()

@@ -174,7 +174,11 @@ private slots:
         ensure_user_copies(paths);
         QCOMPARE(open_ini(paths.user_conf_file)->value("MainSetting/language").toInt(), 1);
         QVERIFY(replace_user_copies(paths));
-        QCOMPARE(open_ini(paths.user_conf_file)->value("MainSetting/language").toInt(), 0);
+        // The file's bytes: a settings object could answer from the cache of the replaced file.
+        QFile copy(paths.user_conf_file);
+        QFile master(program_dir + "/ALL_conf_msg.ini");
+        QVERIFY(copy.open(QIODevice::ReadOnly) && master.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), master.readAll());
     }
 };
 
