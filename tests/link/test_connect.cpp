@@ -47,6 +47,9 @@ private slots:
         QTest::newRow("tenths truncate") << temperature_text(0x19, 0xF0) << QString::fromUtf8("25.9℃");
         QTest::newRow("-1.5 degrees") << temperature_text(0xFE, 0x80) << QString::fromUtf8("-1.5℃");
         QTest::newRow("-0.5 degrees") << temperature_text(0xFF, 0x80) << QString::fromUtf8("-0.5℃");
+        QTest::newRow("-1/256 degree shows no sign") << temperature_text(0xFF, 0xFF) << QString::fromUtf8("0.0℃");
+        QTest::newRow("-1/16 degree shows no sign") << temperature_text(0xFF, 0xF0) << QString::fromUtf8("0.0℃");
+        QTest::newRow("-2/16 degree") << temperature_text(0xFF, 0xE0) << QString::fromUtf8("-0.1℃");
         QTest::newRow("coldest") << temperature_text(0x80, 0x00) << QString::fromUtf8("-128.0℃");
     }
     void report_values()
@@ -96,7 +99,7 @@ private slots:
         QCOMPARE(w.programmer_state().firmware_version, 405);
         QCOMPARE(w.programmer_state().hardware_version, 120);
         QCOMPARE(w.programmer_state().firmware_kind, 1);
-        QCOMPARE(sim->device(0)->host_version(), uint16_t(4));
+        QCOMPARE(sim->device(0)->state().host_version, uint16_t(4));
     }
 
     // Rows: what the programmer reports, and how the report ends.
@@ -155,7 +158,7 @@ private slots:
         config.status.firmware_kind = uint8_t(kind);
         config.status.vpp_fault = uint8_t(vpp_fault);
         if (!fault_step.isEmpty())
-            config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0};
+            config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0, 0};
         SimD2xx *sim = install_sim(config);
         thread_main w;
         w.slot_set_language(english_texts(), QString(), QString(), true);
@@ -174,7 +177,7 @@ private slots:
         QCOMPARE(w.family_firmware_starts(), family_starts);
         QCOMPARE(w.programmer_state().firmware_kind, kind_after);
         // Nothing was read after the report: no reply is left waiting.
-        QCOMPARE(sim->device(0)->pending(), int64_t(0));
+        QCOMPARE(sim->pending(0), int64_t(0));
     }
 
     void no_programmer_attached()
@@ -198,7 +201,7 @@ private slots:
     {
         choose_chip(2);
         SimConfig config;
-        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0};
+        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0, 0};
         install_sim(config);
         thread_main w;
         w.slot_set_language(english_texts(), QString(), QString(), true);
@@ -261,8 +264,8 @@ private slots:
         }
         for (int64_t n = 0; n < total; ++n) {
             SimConfig config;
-            config.fault = step.isEmpty() ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n}
-                                          : SimFault{SimFaultKind::silence, 0, step, 0, 0};
+            config.fault = step.isEmpty() ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n, 0}
+                                          : SimFault{SimFaultKind::silence, 0, step, 0, 0, 0};
             SimD2xx *sim = install_sim(config);
             thread_main w;
             w.slot_set_language(english_texts(), QString(), QString(), true);
@@ -278,6 +281,60 @@ private slots:
             QVERIFY2(capture.count_in(QColor(Qt::red)) == 0, qPrintable(where));
             QCOMPARE(capture.lines.size(), 9);
         }
+    }
+
+    // On an open handle the connection purges the bridge and sets 5000 ms before the open
+    // sets 3000 ms for the handshake; every reply of the connection is read under 3000 ms.
+    void connection_time_outs_and_purge()
+    {
+        choose_chip(2);
+        SimD2xx *sim = install_sim();
+        thread_main w;
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
+        w.slot_connect();
+        QCOMPARE(sim->counters().purges, 0); // nothing was open to purge
+        const int first = sim->calls().size();
+        w.slot_connect();
+        QStringList seen;
+        QList<int> read_timeouts;
+        for (const SimCall &c : sim->calls().mid(first)) {
+            if (c.kind == SimCall::purge)
+                seen << QStringLiteral("purge %1").arg(c.asked);
+            if (c.kind == SimCall::set_timeouts)
+                seen << QStringLiteral("timeouts %1/%2").arg(c.read_ms).arg(c.write_ms);
+            if (c.kind == SimCall::read)
+                read_timeouts << int(c.read_ms);
+        }
+        QCOMPARE(seen, QStringList({"purge 3", "timeouts 5000/5000", "timeouts 3000/3000"}));
+        QCOMPARE(read_timeouts, QList<int>({3000, 3000, 3000}));
+        QCOMPARE(sim->counters().closes, 0);
+        QCOMPARE(sim->open_handles(), 1);
+    }
+
+    // A reply that came after its operation gave up waits in the bridge; the next
+    // connection purges it before the handshake, so the report is the programmer's.
+    void stale_reply_does_not_reach_the_next_connection()
+    {
+        choose_chip(2);
+        SimConfig config;
+        config.status.firmware_kind = 2;
+        config.fault = {SimFaultKind::late, 0, QStringLiteral("status"), 0, 0, 4000};
+        SimD2xx *sim = install_sim(config);
+        thread_main w;
+        w.slot_set_language(english_texts(), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
+        MessageCapture capture(&w);
+        w.slot_connect();
+        QCOMPARE(capture.lines.last().text, w.text("COMMUNICATION_ERROR/sent_chip_model_error"));
+        w.slot_connect_writer(); // meets the late acknowledgement; the status record stays behind
+        QVERIFY(sim->pending(0) > 0);
+        capture.lines.clear();
+        w.slot_connect();
+        QCOMPARE(capture.count_in(QColor(Qt::red)), 0);
+        QCOMPARE(capture.lines.size(), 9);
+        QCOMPARE(capture.lines[3].text, w.text("OPERATION_TIPS/version_lower_c") + "4.12_02");
+        QCOMPARE(sim->pending(0), int64_t(0));
     }
 
     void connection_probe()

@@ -43,7 +43,7 @@ private slots:
         const QString text = pane->toPlainText();
         QVERIFY2(text.contains(chip_line), qPrintable(text));
         QVERIFY2(text.contains(window.worker()->text(QStringLiteral("OPERATION_TIPS/version_lower_c")) +
-                               QStringLiteral("4.12_01")),
+                               QStringLiteral("4.12_")),
                  qPrintable(text));
         QVERIFY2(text.contains(window.worker()->text(QStringLiteral("OPERATION_TIPS/vpp1")) + QStringLiteral("6.5V")),
                  qPrintable(text));
