@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<QString>("contains");
         QTest::newRow("full report") << QStringList{"--programmer=sim", "--lang", "en", "--chip", "ZKO-0810"}
                                      << QByteArray() << 0 << 0 << "Firmware version: 4.12_01";
-        QTest::newRow("Chinese report") << QStringList{"--programmer", "sim", "--lang", "zh"} << QByteArray() << 0
-                                        << 0 << QString::fromUtf8("固件版本：4.12_01");
+        QTest::newRow("Chinese report, flash firmware") << QStringList{"--programmer", "sim", "--lang", "zh", "--chip", "ZKA-1001"}
+                                                        << QByteArray() << 0 << 0 << QString::fromUtf8("固件版本：4.12_02");
         QTest::newRow("VPP fault is an error") << QStringList{"--programmer=sim", "--lang=en"}
                                                << QByteArray("[status]\nvpp_fault=0xFE\n") << 1 << 1
                                                << "error: The programming voltage";
