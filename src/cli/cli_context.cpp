@@ -10,6 +10,7 @@
 #include "config/report_colours.h"
 #include "backends/programmer_backends.h"
 #include "worker/meta_types.h"
+#include "worker/request_outcome.h"
 #include "worker/thread_main.h"
 
 CliContext::CliContext(QTextStream &out) : m_out(out)
@@ -106,12 +107,34 @@ bool CliContext::take_common_options(QStringList &args)
 
 void CliContext::print(const QString &line, bool error)
 {
-    if (error) {
-        ++m_error_lines;
+    if (error)
         m_out << "error: ";
-    }
     m_out << line << '\n';
     m_out.flush();
+}
+
+int CliContext::argument_error(const QString &line)
+{
+    print(line, true);
+    return 1;
+}
+
+int CliContext::request_exit_code() const
+{
+    return exit_code_for(m_worker->last_request_outcome());
+}
+
+int exit_code_for(RequestOutcome outcome)
+{
+    switch (outcome) {
+    case RequestOutcome::succeeded:
+        return 0;
+    case RequestOutcome::failed:
+        break;
+    case RequestOutcome::refused:
+        return 2;
+    }
+    return 1;
 }
 
 void CliContext::on_worker_line(const QString &msg, const QColor &colour)

@@ -166,8 +166,15 @@ private slots:
         w.set_web_request_busy(web_busy);
         MessageCapture capture(&w);
         QSignalSpy tip(&w, &thread_main::signal_firmware_update_tip);
+        QSignalSpy finished(&w, &thread_main::signal_request_finished);
         w.slot_connect();
         QCOMPARE(capture.lines.size(), lines);
+        // One end of the request, also when the connection started the firmware update;
+        // its outcome follows the failure, not the colours (the chip line looks red).
+        const RequestOutcome outcome = error_key.isEmpty() ? RequestOutcome::succeeded : RequestOutcome::failed;
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].value<RequestOutcome>(), outcome);
+        QCOMPARE(w.last_request_outcome(), outcome);
         const int errors = capture.count_in(QColor(Qt::red));
         QCOMPARE(errors, error_key.isEmpty() ? 0 : 1);
         if (!error_key.isEmpty())
@@ -349,11 +356,13 @@ private slots:
         QSignalSpy web(&w, &thread_main::signal_web_files);
         w.slot_connect_writer(); // nothing open yet
         QCOMPARE(web.count(), 0);
+        QCOMPARE(w.last_request_outcome(), RequestOutcome::failed);
         QCOMPARE(capture.texts(), QStringList{w.text("COMMUNICATION_ERROR/connection_error")});
         w.slot_connect();
         const int opens = sim->counters().opens;
         w.slot_connect_writer();
         QCOMPARE(web.count(), 1);
+        QCOMPARE(w.last_request_outcome(), RequestOutcome::succeeded);
         QCOMPARE(sim->counters().opens, opens);
     }
 };
