@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 #include "ui/pictures.h"
 #include "backends/programmer_backends.h"
+#include "config/ini_file.h"
+#include "config/user_paths.h"
 #include "login/dialog_login.h"
 #include "login/login_flags.h"
 #include "platform/self_kill.h"
@@ -13,7 +15,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
     QString problem;
-    if (!install_programmer(chosen_programmer(programmer_from_arguments(QCoreApplication::arguments())), &problem)) {
+    const UserPaths paths = compute_user_paths(QCoreApplication::applicationDirPath());
+    ensure_user_copies(paths);
+    const QString usb_ids = setting_text(*open_ini(paths.user_conf_file), QStringLiteral("MainSetting/usb_ids"));
+    if (!install_programmer(chosen_programmer(programmer_from_arguments(QCoreApplication::arguments())), usb_ids,
+                            &problem)) {
         qCritical("%s", qPrintable(problem));
         return 2;
     }

@@ -80,7 +80,7 @@ bool CliContext::take_common_options(QStringList &args)
         print(QStringLiteral("--programmer takes sim or ftdi"), true);
         return false;
     }
-    if (!install_programmer(chosen_programmer(programmer), &problem)) {
+    if (!install_programmer(chosen_programmer(programmer), configured_usb_ids(), &problem)) {
         print(problem, true);
         return false;
     }
@@ -111,6 +111,11 @@ void CliContext::print(const QString &line, bool error)
         m_out << "error: ";
     m_out << line << '\n';
     m_out.flush();
+}
+
+QString CliContext::configured_usb_ids() const
+{
+    return setting_text(*m_user_conf, QStringLiteral("MainSetting/usb_ids"));
 }
 
 int CliContext::argument_error(const QString &line)

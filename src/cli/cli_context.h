@@ -26,6 +26,8 @@ public:
     bool take_common_options(QStringList &args);
 
     thread_main &worker() { return *m_worker; }
+    // MainSetting/usb_ids of the per-user configuration, as written.
+    QString configured_usb_ids() const;
     // Prints a line of the command itself, or of the worker; error lines start "error: ".
     void print(const QString &line, bool error = false);
     // Prints a problem with the command's own arguments; returns the exit status for it.
