@@ -266,8 +266,9 @@ void read_fault(SimIni &ini, SimFault &f)
     ini.number("fault/byte", f.byte, 0, 0xFF);
     ini.number("fault/delay_ms", f.delay_ms, 1, 3600 * 1000);
     ini.number("fault/unplug_after", f.unplug_after, 0, int64_t(1) << 40);
-    if (kind < 0)
-        return;
+    const QString kind_key = QStringLiteral("fault/kind");
+    if (kind < 0 && ini.has(kind_key))
+        return; // named already
 
     // Each key belongs to the kinds it acts on; a key that would do nothing is refused.
     const auto only_for = [&](const char *key, std::function<bool(SimFaultKind)> fits, const char *which) {
@@ -283,7 +284,6 @@ void read_fault(SimIni &ini, SimFault &f)
     only_for("fault/delay_ms", [](SimFaultKind k) { return k == SimFaultKind::late || k == SimFaultKind::write_stall; },
              "late or write_stall");
     only_for("fault/unplug_after", [](SimFaultKind k) { return k == SimFaultKind::unplug; }, "unplug");
-    const QString kind_key = QStringLiteral("fault/kind");
     const bool by_exchange = ini.has(QStringLiteral("fault/exchange"));
     const bool by_step = ini.has(step_key);
     if (at_reply && by_exchange == by_step)
@@ -311,26 +311,31 @@ const QStringList &sim_step_names()
     return names;
 }
 
-SimConfig load_sim_config(const QString &path, QStringList *problems)
+SimConfig parse_sim_config(const QByteArray &text, const QString &origin, QStringList *problems)
 {
     SimConfig config;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problems->append(QStringLiteral("%1: cannot be read").arg(path));
-        return config;
-    }
-    if (file.size() > max_file_size) {
-        problems->append(QStringLiteral("%1: larger than %2 bytes").arg(path).arg(max_file_size));
-        return config;
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    SimIni ini(path, problems);
-    ini.parse(text);
+    QString decoded = QString::fromUtf8(text);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    SimIni ini(origin, problems);
+    ini.parse(decoded);
     read_status(ini, config.status);
     read_device(ini, config);
     read_bridge(ini, config.bridge);
     read_fault(ini, config.fault);
     return config;
+}
+
+SimConfig load_sim_config(const QString &path, QStringList *problems)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems->append(QStringLiteral("%1: cannot be read").arg(path));
+        return SimConfig();
+    }
+    if (file.size() > max_file_size) {
+        problems->append(QStringLiteral("%1: larger than %2 bytes").arg(path).arg(max_file_size));
+        return SimConfig();
+    }
+    return parse_sim_config(file.readAll(), path, problems);
 }

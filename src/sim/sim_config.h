@@ -133,6 +133,8 @@ struct SimConfig {
 // Reads the INI file at path over the defaults. Any problem is appended to problems (the
 // returned configuration must then not be used).
 SimConfig load_sim_config(const QString &path, QStringList *problems);
+// The same for the file's text; origin names it in the problems.
+SimConfig parse_sim_config(const QByteArray &text, const QString &origin, QStringList *problems);
 
 // The step names a fault may name, in the order they occur in an exchange.
 const QStringList &sim_step_names();

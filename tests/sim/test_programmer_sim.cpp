@@ -123,6 +123,8 @@ private slots:
                                           << "fault/step = \"vpp\": only for fault/kind";
         QTest::newRow("unplug at an exchange") << QByteArray("[fault]\nkind=unplug\nunplug_after=3\nexchange=2\n")
                                                << "fault/exchange = \"2\": only for fault/kind";
+        QTest::newRow("a step without a fault kind") << QByteArray("[fault]\nstep=vpp\n")
+                                                     << "fault/step = \"vpp\": only for fault/kind";
         QTest::newRow("a fault that never fires") << QByteArray("[fault]\nkind=silence\n")
                                                   << "fault/kind = \"silence\": needs either";
         QTest::newRow("both exchange and step") << QByteArray("[fault]\nkind=silence\nexchange=1\nstep=vpp\n")
