@@ -3,8 +3,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
+#include "golden_wire.h"
 #include "link/status_report.h"
 #include "login/login_flags.h"
 #include "sim_fixture.h"
@@ -247,41 +250,62 @@ private slots:
         QCOMPARE(sent.count(char(query ^ 0x01)), 0);
     }
 
-    // A programmer that falls silent at any reply of the handshake, or vanishes after any
-    // byte, costs one red line and at most the time-outs in force; the next connection
-    // reports in full.
+    // The connection's wire, both ways, against the protocol; on an already open handle
+    // it is the same.
+    void connection_wire_matches_the_protocol()
+    {
+        choose_chip(2);
+        SimD2xx *sim = install_sim();
+        thread_main w;
+        w.slot_set_chip(m_chip);
+        w.slot_connect();
+        QCOMPARE(sim->bridge(0)->transcript_text(), golden_transcript(golden_connection()));
+        sim->bridge(0)->clear_transcript();
+        w.slot_connect();
+        QCOMPARE(sim->bridge(0)->transcript_text(), golden_transcript(golden_connection()));
+        QCOMPARE(sim->pending(0), int64_t(0));
+    }
+
+    // Every reply of the connection silenced, replaced by garbage or cut short, and the
+    // programmer vanishing after every byte: one red line with the reply's key, at most
+    // the time-outs in force, and the next connection reports in full.
     void handshake_faults_leave_the_link_usable_data()
     {
-        QTest::addColumn<QString>("step");
-        QTest::newRow("silent at hello") << "hello";
-        QTest::newRow("silent at status query") << "status";
-        QTest::newRow("silent at status record") << "status_data";
-        QTest::newRow("unplugged") << QString();
+        QTest::addColumn<int>("kind");
+        QTest::newRow("silence") << int(SimFaultKind::silence);
+        QTest::newRow("garbage") << int(SimFaultKind::byte);
+        QTest::newRow("short") << int(SimFaultKind::short_reply);
+        QTest::newRow("unplugged") << int(SimFaultKind::unplug);
     }
     void handshake_faults_leave_the_link_usable()
     {
-        QFETCH(QString, step);
+        QFETCH(int, kind);
         choose_chip(2);
-        int64_t total = 1;
-        if (step.isEmpty()) {
-            SimD2xx *sim = install_sim();
-            thread_main w;
-            w.slot_connect();
-            total = sim->device(0)->received().size();
+        QList<GoldenExchange> replies;
+        int64_t host_bytes = 0;
+        for (const GoldenExchange &e : golden_connection()) {
+            host_bytes += int64_t(std::strlen(e.host) / 2);
+            if (*e.reply)
+                replies << e;
         }
-        for (int64_t n = 0; n < total; ++n) {
+        const bool unplug = SimFaultKind(kind) == SimFaultKind::unplug;
+        const int64_t cases = unplug ? host_bytes : replies.size();
+        for (int64_t n = 0; n < cases; ++n) {
             SimConfig config;
-            config.fault = step.isEmpty() ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n, 0}
-                                          : SimFault{SimFaultKind::silence, 0, step, 0, 0, 0};
+            config.fault = unplug ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n, 0}
+                                  : SimFault{SimFaultKind(kind), int(n + 1), QString(), 0x37, 0, 0};
             SimD2xx *sim = install_sim(config);
             thread_main w;
             w.slot_set_language(english_texts(), QString(), QString(), true);
             w.slot_set_chip(m_chip);
             MessageCapture capture(&w);
-            const QString where = QStringLiteral("%1 %2").arg(step).arg(n);
+            const QString where = QStringLiteral("fault %1 at %2").arg(kind).arg(n);
             w.slot_connect();
             QVERIFY2(capture.count_in(QColor(Qt::red)) == 1, qPrintable(where));
-            QVERIFY2(sim->clock_us() < (3000 + 5000 + 100) * 1000, qPrintable(where));
+            if (!unplug)
+                QVERIFY2(capture.lines.last().text == w.text(QStringLiteral("COMMUNICATION_ERROR/") + replies[int(n)].key),
+                         qPrintable(where));
+            QVERIFY2(sim->clock_us() < (3000 + 500) * 1000, qPrintable(where));
             sim->device(0)->plug();
             capture.lines.clear();
             w.slot_connect();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "config/chip_settings.h"
-#include "golden_openings.h"
+#include "golden_wire.h"
 #include "link/frames.h"
 #include "link_fixture.h"
 #include "sim_fixture.h"
@@ -162,7 +162,7 @@ private slots:
         const GoldenRow &r = golden_openings()[row];
         Opened o(r);
         QCOMPARE(run_opening(o.t.link, r), r.ok);
-        QCOMPARE(o.sim->bridge(0)->transcript_text(), golden_transcript(r));
+        QCOMPARE(o.sim->bridge(0)->transcript_text(), golden_transcript(r.exchanges));
         QCOMPARE(o.sim->pending(0), int64_t(0));
         // A row that fails does so at its last reply.
         const QList<GoldenExchange> answered = replies(r);

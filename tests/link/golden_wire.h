@@ -3,15 +3,15 @@
 #include <QList>
 #include <QString>
 
-// The opening sequences of the operations, byte by byte, written from the protocol and not
-// from the emulator: what the host sends, what the programmer answers, the message key and
-// colour a failure of that reply ends in, and the read time-out in force when the host
-// waits for it.
+// The connection and the opening sequences of the operations, byte by byte, written from
+// the protocol and not from the emulator: what the host sends, what the programmer
+// answers, the message key and colour a failure of that reply ends in, and the read
+// time-out in force when the host waits for it.
 
 struct GoldenExchange {
     const char *host;  // hex, the bytes the host writes before the reply
     const char *reply; // hex, the programmer's answer ("" = none is read)
-    const char *key;   // COMMUNICATION_ERROR/..., when this reply fails
+    const char *key;   // the name in COMMUNICATION_ERROR/ of the message when this reply fails
     bool red;
     int timeout_ms;
     bool any_reply_goes_on; // the host takes any byte but a refusal here
@@ -36,4 +36,8 @@ const QList<GoldenRow> &golden_openings();
 
 // The wire as the host's calls move it: ">host <reply ..." with consecutive bytes of one
 // direction merged (as SimBridge::transcript_text writes it).
-QString golden_transcript(const GoldenRow &row);
+QString golden_transcript(const QList<GoldenExchange> &exchanges);
+
+// The connection of a flash chip to the default programmer: the hello, the host version,
+// the status query and the status record.
+const QList<GoldenExchange> &golden_connection();

@@ -1,4 +1,4 @@
-#include "golden_openings.h"
+#include "golden_wire.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -167,11 +167,24 @@ const QList<GoldenRow> &golden_openings()
     return rows;
 }
 
-QString golden_transcript(const GoldenRow &row)
+const QList<GoldenExchange> &golden_connection()
+{
+    // VPP1 6.50 V, VPP2 9.00 V, VPP3 12.50 V, VDD 5.00 V, firmware 4.12, 25.5 degrees,
+    // hardware 1.09, no VPP fault, flash firmware.
+    static const QList<GoldenExchange> exchanges = {
+        ex("e0", "88", "connection_error", RED, 3000),
+        send("0004"),
+        ex("93", "88", "sent_chip_model_error", RED, 3000),
+        ex("", "028a038404e201f4019c1980006d0002", "recv_data_error", RED, 3000),
+    };
+    return exchanges;
+}
+
+QString golden_transcript(const QList<GoldenExchange> &exchanges)
 {
     QStringList runs;
     char last = 0;
-    for (const GoldenExchange &e : row.exchanges) {
+    for (const GoldenExchange &e : exchanges) {
         for (const auto &[direction, bytes] : {std::pair<char, const char *>{'>', e.host}, {'<', e.reply}}) {
             if (!*bytes)
                 continue;
