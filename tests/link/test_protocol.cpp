@@ -131,8 +131,9 @@ private slots:
         QFETCH(QByteArray, field);
         QFETCH(int, layout);
         QFETCH(QByteArray, frame);
+        QCOMPARE(field.size(), 4);
         unsigned char bytes[4];
-        std::copy(field.begin(), field.end(), bytes);
+        std::memcpy(bytes, field.constData(), sizeof bytes);
         QCOMPARE(header_frame(bytes, FrameLayout(layout)).toHex(), frame.toHex());
     }
 
