@@ -32,7 +32,7 @@ bool ProgrammerSim::receive(uint8_t byte, int64_t now_us)
     if (!m_plugged)
         return false;
     const SimFault &f = m_config.fault;
-    if (f.kind == SimFaultKind::unplug && !m_fault_fired && m_received.size() >= f.unplug_after) {
+    if (f.kind == SimFaultKind::unplug && !m_fault_fired && m_taken >= f.unplug_after) {
         m_fault_fired = true;
         m_plugged = false;
         m_exchange.reset();
@@ -43,7 +43,9 @@ bool ProgrammerSim::receive(uint8_t byte, int64_t now_us)
     if (m_exchange && now_us - m_last_activity_us > int64_t(m_config.idle_timeout_ms) * 1000)
         m_exchange.reset();
     m_last_activity_us = std::max(m_last_activity_us, now_us);
-    m_received.append(char(byte));
+    ++m_taken;
+    if (m_recording)
+        m_received.append(char(byte));
     if (m_exchange) {
         if (!m_exchange->take(byte))
             m_exchange.reset();
@@ -88,11 +90,13 @@ void ProgrammerSim::queue(const QByteArray &bytes, int64_t delay_us)
 
 bool ProgrammerSim::reply(const char *step, const QByteArray &bytes)
 {
-    m_reply_steps.append(QLatin1String(step));
+    ++m_replies;
+    if (m_recording)
+        m_reply_steps.append(QLatin1String(step));
     const SimFault &f = m_config.fault;
     const bool at_reply = f.kind != SimFaultKind::none && f.kind != SimFaultKind::unplug;
     const bool hit = !m_fault_fired && at_reply &&
-                     ((f.exchange > 0 && f.exchange == m_reply_steps.size()) ||
+                     ((f.exchange > 0 && f.exchange == m_replies) ||
                       (!f.step.isEmpty() && f.step == QLatin1String(step)));
     if (!hit) {
         queue(bytes, 0);

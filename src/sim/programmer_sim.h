@@ -71,9 +71,13 @@ public:
     bool ack(const char *step) { return reply(step, QByteArray(1, char(0x88))); }
 
     // Every byte the programmer took, and the step names of the replies it gave, in order
-    // (faulted replies included).
+    // (faulted replies included), kept while recording (the default; long runs of the
+    // programs turn it off).
     const QByteArray &received() const { return m_received; }
     const QStringList &reply_steps() const { return m_reply_steps; }
+    // How many replies it gave: the numbering of fault/exchange.
+    int64_t replies() const { return m_replies; }
+    void set_recording(bool on) { m_recording = on; }
 
 private:
     struct TimedByte {
@@ -88,6 +92,9 @@ private:
     std::deque<TimedByte> m_outgoing;
     QByteArray m_received;
     QStringList m_reply_steps;
+    bool m_recording = true;
+    int64_t m_taken = 0;
+    int64_t m_replies = 0;
     int64_t m_now_us = 0;
     int64_t m_last_activity_us = 0;
     int64_t m_stall_until_us = 0;

@@ -50,7 +50,7 @@ bool SimBridge::failed_call()
 
 void SimBridge::record(bool from_host, const unsigned char *data, DWORD n)
 {
-    if (n == 0)
+    if (n == 0 || !m_recording)
         return;
     if (m_transcript.isEmpty() || m_transcript.back().from_host != from_host)
         m_transcript.append({from_host, QByteArray()});

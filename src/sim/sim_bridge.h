@@ -44,8 +44,9 @@ public:
     // Reply bytes waiting in the bridge, and those still on their way to it.
     int64_t pending(int64_t clock_us);
 
-    // What the host's calls moved, both ways, merged into runs.
+    // What the host's calls moved, both ways, merged into runs, kept while recording.
     const QList<SimWireRun> &transcript() const { return m_transcript; }
+    void set_recording(bool on) { m_recording = on; }
     // The transcript as ">0336 <88 ...": host bytes after '>', bytes read after '<'.
     QString transcript_text() const;
     void clear_transcript() { m_transcript.clear(); }
@@ -65,5 +66,6 @@ private:
     QByteArray m_rx;
     QByteArray m_tx;
     int m_power_ups = 0;
+    bool m_recording = true;
     QList<SimWireRun> m_transcript;
 };

@@ -25,12 +25,26 @@ void SimD2xx::attach(int index, std::shared_ptr<ProgrammerSim> device)
         return;
     const QString serial = QStringLiteral("OMBSIM%1").arg(index);
     m_bridges[size_t(index)] = device ? std::make_unique<SimBridge>(std::move(device), serial) : nullptr;
+    set_recording(m_recording);
+}
+
+void SimD2xx::set_recording(bool on)
+{
+    m_recording = on;
+    for (const std::unique_ptr<SimBridge> &b : m_bridges) {
+        if (!b)
+            continue;
+        b->set_recording(on);
+        if (b->device())
+            b->device()->set_recording(on);
+    }
 }
 
 void SimD2xx::attach_foreign(int index)
 {
     if (index >= 0 && index < device_slots)
         m_bridges[size_t(index)] = std::make_unique<SimBridge>(nullptr, QStringLiteral("FOREIGN%1").arg(index));
+    set_recording(m_recording);
 }
 
 SimBridge *SimD2xx::bridge(int index) const
@@ -71,6 +85,8 @@ SimD2xx::Handle *SimD2xx::find(FT_HANDLE handle) const
 
 void SimD2xx::log(SimCall::Kind kind, const Handle *h, DWORD asked, DWORD moved, FT_STATUS status)
 {
+    if (!m_recording)
+        return;
     SimCall call;
     call.kind = kind;
     call.index = h ? h->index : -1;
@@ -216,6 +232,7 @@ std::unique_ptr<SimD2xx> make_sim_backend_from_environment(QStringList *problems
     if (!config_path.isEmpty())
         config = load_sim_config(config_path, problems);
     auto backend = make_sim_backend(config);
+    backend->set_recording(false);
     const QString trace_path = qEnvironmentVariable("OMBREL_TRACE");
     if (!backend->set_trace_file(trace_path))
         problems->append(QStringLiteral("OMBREL_TRACE: cannot write %1").arg(trace_path));

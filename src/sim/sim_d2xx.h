@@ -63,6 +63,10 @@ public:
     SimBridge *bridge(int index) const;
     // Writes one line per call to the file (appended); empty path: no trace.
     bool set_trace_file(const QString &path);
+    // Keeps the call log, the wire transcripts and the programmers' records (the default,
+    // for tests); a long run of a program turns it off so that nothing grows with the
+    // traffic. Applies to what is attached now and later.
+    void set_recording(bool on);
 
     const SimCounters &counters() const { return m_counters; }
     const QList<SimCall> &calls() const { return m_calls; }
@@ -92,6 +96,7 @@ private:
     void wait_and_charge(int64_t clock_before, int64_t cost_full_us, int64_t cost_high_us);
 
     SimBridgeSettings m_settings;
+    bool m_recording = true;
     std::array<std::unique_ptr<SimBridge>, device_slots> m_bridges;
     std::set<Handle *> m_handles;
     SimCounters m_counters;

@@ -201,7 +201,7 @@ private slots:
                     ++failing;
                 Opened o(r);
                 ProgrammerSim *device = o.sim->device(0);
-                device->config().fault = {kind, device->reply_steps().size() + k + 1, QString(), 0x37, 0, 0};
+                device->config().fault = {kind, int(device->replies()) + k + 1, QString(), 0x37, 0, 0};
                 const int64_t clock = o.sim->clock_us();
                 const bool ok = run_opening(o.t.link, r);
                 QVERIFY2(ok == (failing == answered.size()), qPrintable(where));

@@ -522,6 +522,22 @@ private slots:
         QVERIFY(!sim->device(0) && !sim->device(4));
     }
 
+    // A program's long run keeps no records, and faults by number still fire.
+    void nothing_grows_without_recording()
+    {
+        SimConfig config;
+        config.fault = {SimFaultKind::byte, 2, QString(), 0x55, 0, 0};
+        FT_HANDLE h;
+        SimD2xx *sim = install(config, &h);
+        sim->set_recording(false);
+        QCOMPARE(write_and_read(h, hex("e0"), 1), hex("88"));
+        QCOMPARE(write_and_read(h, hex("e0"), 1), hex("55"));
+        QVERIFY(sim->calls().isEmpty());
+        QVERIFY(sim->bridge(0)->transcript().isEmpty());
+        QVERIFY(sim->device(0)->received().isEmpty() && sim->device(0)->reply_steps().isEmpty());
+        QCOMPARE(sim->device(0)->replies(), int64_t(2));
+    }
+
     void no_programmer_at_any_index()
     {
         SimConfig config;
