@@ -530,9 +530,10 @@ private slots:
         FT_HANDLE h;
         SimD2xx *sim = install(config, &h);
         sim->set_recording(false);
+        const int calls = sim->calls().size(); // the open
         QCOMPARE(write_and_read(h, hex("e0"), 1), hex("88"));
         QCOMPARE(write_and_read(h, hex("e0"), 1), hex("55"));
-        QVERIFY(sim->calls().isEmpty());
+        QCOMPARE(sim->calls().size(), calls);
         QVERIFY(sim->bridge(0)->transcript().isEmpty());
         QVERIFY(sim->device(0)->received().isEmpty() && sim->device(0)->reply_steps().isEmpty());
         QCOMPARE(sim->device(0)->replies(), int64_t(2));
