@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "ui/pictures.h"
 #include "backends/programmer_backends.h"
+#include "config/ini_file.h"
 #include "login/dialog_login.h"
 #include "login/login_flags.h"
 #include "platform/self_kill.h"
@@ -12,16 +13,20 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
-    QString problem;
-    if (!install_programmer(chosen_programmer(programmer_from_arguments(QCoreApplication::arguments())), &problem)) {
-        qCritical("%s", qPrintable(problem));
-        return 2;
-    }
     ensure_pictures_loaded();
     const QIcon icon(QStringLiteral(":/res/logo-256.ico"));
 
     MainWindow window;
     QApplication::setWindowIcon(icon);
+    // The worker opens no programmer before the first request, so the backend can be chosen
+    // once the window has opened the settings that may extend the bridge list.
+    QString problem;
+    const QString usb_ids = setting_text(window.files().user_conf(), QStringLiteral("MainSetting/usb_ids"));
+    if (!install_programmer(chosen_programmer(programmer_from_arguments(QCoreApplication::arguments())), usb_ids,
+                            &problem)) {
+        qCritical("%s", qPrintable(problem));
+        return 2;
+    }
 
     login_flags.login_mode = 0;
     Dialog_login login(window.files());

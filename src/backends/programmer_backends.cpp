@@ -23,10 +23,36 @@ QString chosen_programmer(const QString &from_arguments)
     return from_environment.isEmpty() ? QStringLiteral("ftdi") : from_environment;
 }
 
-bool install_programmer(const QString &name, QString *problem)
+bool programmer_usb_ids(const QString &configured, std::vector<UsbBridgeId> *ids, QString *problem)
+{
+    *ids = default_usb_bridge_ids();
+    const struct {
+        const char *origin;
+        QString text;
+    } sources[] = {{"OMBREL_USB_IDS", qEnvironmentVariable("OMBREL_USB_IDS")}, {"MainSetting/usb_ids", configured}};
+    for (const auto &source : sources) {
+        std::string why;
+        if (!add_usb_bridge_ids(source.text.toStdString(), ids, &why)) {
+            *problem = QLatin1String(source.origin) + QStringLiteral(": ") + QString::fromStdString(why);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool install_programmer(const QString &name, const QString &configured_usb_ids, QString *problem)
 {
     if (name == QLatin1String("ftdi")) {
-        set_d2xx_backend(make_libftdi_backend());
+        std::vector<UsbBridgeId> ids;
+        if (!programmer_usb_ids(configured_usb_ids, &ids, problem))
+            return false;
+        std::string trace_problem;
+        std::unique_ptr<D2xxBackend> backend = make_libftdi_backend(ids, &trace_problem);
+        if (!trace_problem.empty()) {
+            *problem = QString::fromStdString(trace_problem);
+            return false;
+        }
+        set_d2xx_backend(std::move(backend));
         return true;
     }
     if (name == QLatin1String("sim")) {

@@ -9,6 +9,7 @@
 #include "config/report_colours.h"
 #include "backends/programmer_backends.h"
 #include "worker/meta_types.h"
+#include "worker/request_outcome.h"
 #include "worker/thread_main.h"
 
 CliContext::CliContext(QTextStream &out) : m_out(out), m_files(QCoreApplication::applicationDirPath())
@@ -72,7 +73,7 @@ bool CliContext::take_common_options(QStringList &args)
         print(QStringLiteral("--programmer takes sim or ftdi"), true);
         return false;
     }
-    if (!install_programmer(chosen_programmer(programmer), &problem)) {
+    if (!install_programmer(chosen_programmer(programmer), configured_usb_ids(), &problem)) {
         print(problem, true);
         return false;
     }
@@ -97,12 +98,39 @@ bool CliContext::take_common_options(QStringList &args)
 
 void CliContext::print(const QString &line, bool error)
 {
-    if (error) {
-        ++m_error_lines;
+    if (error)
         m_out << "error: ";
-    }
     m_out << line << '\n';
     m_out.flush();
+}
+
+QString CliContext::configured_usb_ids() const
+{
+    return setting_text(m_files.user_conf(), QStringLiteral("MainSetting/usb_ids"));
+}
+
+int CliContext::argument_error(const QString &line)
+{
+    print(line, true);
+    return 1;
+}
+
+int CliContext::request_exit_code() const
+{
+    return exit_code_for(m_worker->last_request_outcome());
+}
+
+int exit_code_for(RequestOutcome outcome)
+{
+    switch (outcome) {
+    case RequestOutcome::succeeded:
+        return 0;
+    case RequestOutcome::failed:
+        break;
+    case RequestOutcome::refused:
+        return 2;
+    }
+    return 1;
 }
 
 void CliContext::on_worker_line(const QString &msg, const QColor &colour)

@@ -21,15 +21,19 @@ public:
 
     // Reads the common options (--chip NAME, --lang zh|en, --programmer sim|ftdi) out of args
     // and leaves the rest; the programmer backend is installed here, once.
-    // False, with a message printed, when an option is malformed or the chip is unknown.
+    // False, with a message printed, when an option is malformed or the chip is unknown
+    // (the command then exits with status 1).
     bool take_common_options(QStringList &args);
 
     thread_main &worker() { return *m_worker; }
-    // Error lines printed so far; a sub-command succeeds only with none.
-    int error_lines() const { return m_error_lines; }
-    // Prints a line of the command itself; error lines count like the worker's red ones.
+    // MainSetting/usb_ids of the per-user configuration, as written.
+    QString configured_usb_ids() const;
+    // Prints a line of the command itself, or of the worker; error lines start "error: ".
     void print(const QString &line, bool error = false);
-    int exit_code() const { return m_error_lines == 0 ? 0 : 1; }
+    // Prints a problem with the command's own arguments; returns the exit status for it.
+    int argument_error(const QString &line);
+    // The exit status of the worker request that the command ran last.
+    int request_exit_code() const;
 
 private:
     void on_worker_line(const QString &msg, const QColor &colour);
@@ -37,8 +41,12 @@ private:
     QTextStream &m_out;
     ProgramFiles m_files;
     thread_main *m_worker = nullptr;
-    int m_error_lines = 0;
 };
+
+enum class RequestOutcome;
+// 0 when the request succeeded, 1 when it failed, 2 when its input was refused. The colour
+// of the lines it printed plays no part.
+int exit_code_for(RequestOutcome outcome);
 
 // Splits "--name=value" and "--name value" forms; returns the value and removes both
 // from args, or an empty string with found false when absent.

@@ -7,14 +7,11 @@ namespace {
 
 int run_connect(CliContext &context, const QStringList &args)
 {
-    if (!args.isEmpty()) {
-        context.print(QStringLiteral("connect takes no arguments besides the common options: ") +
-                          args.join(QLatin1Char(' ')),
-                      true);
-        return context.exit_code();
-    }
+    if (!args.isEmpty())
+        return context.argument_error(QStringLiteral("connect takes no arguments besides the common options: ") +
+                                      args.join(QLatin1Char(' ')));
     context.worker().slot_connect();
-    return context.exit_code();
+    return context.request_exit_code();
 }
 
 const CliCommandRegistration registration({QStringLiteral("connect"),

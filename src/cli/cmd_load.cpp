@@ -5,7 +5,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
 #include "config/chip_settings.h"
-#include "image/image_buffer.h"
 #include "image/local_file_kind.h"
 #include "worker/thread_main.h"
 
@@ -13,14 +12,12 @@ namespace {
 
 int run_load(CliContext &context, const QStringList &args)
 {
-    if (args.size() != 1) {
-        context.print(QStringLiteral("load takes exactly one program file"), true);
-        return context.exit_code();
-    }
+    if (args.size() != 1)
+        return context.argument_error(QStringLiteral("load takes exactly one program file"));
     // The report shows the full path, as the file dialog gives it.
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     context.worker().slot_local_files(path, local_file_kind(context.worker().chip().chip_type).type);
-    return image_usable(main_image) ? context.exit_code() : 1;
+    return context.request_exit_code();
 }
 
 const CliCommandRegistration registration({QStringLiteral("load"),

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
             continue;
         CliContext context(out);
         if (!context.take_common_options(args))
-            return context.exit_code();
+            return 1;
         return command.run(context, args);
     }
     return usage(out);

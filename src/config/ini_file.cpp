@@ -6,3 +6,8 @@ std::unique_ptr<QSettings> open_ini(const QString &path)
     settings->setIniCodec("UTF-8");
     return settings;
 }
+
+QString setting_text(const QSettings &settings, const QString &key)
+{
+    return settings.value(key).toStringList().join(QLatin1Char(','));
+}

@@ -53,5 +53,7 @@ QString temperature_text(uint8_t integer_byte, uint8_t fraction_byte)
     const int magnitude = below_zero ? -raw : raw;
     const int degrees = magnitude >> 8;
     const int tenths = (((magnitude & 0xFF) >> 4) * 5) >> 3;
-    return QString::asprintf("%s%d.%d", below_zero ? "-" : "", degrees, tenths) + QChar(0x2103);
+    // A cold reading that truncates to nothing is 0.0, not -0.0.
+    const bool sign = below_zero && (degrees != 0 || tenths != 0);
+    return QString::asprintf("%s%d.%d", sign ? "-" : "", degrees, tenths) + QChar(0x2103);
 }

@@ -31,5 +31,6 @@ QString firmware_version_text(uint16_t value, uint8_t kind);
 QString volts_text(uint16_t hundredths);
 // "v1.09"; empty when the version is not set.
 QString hardware_version_text(uint16_t value);
-// Truncated to tenths, e.g. "25.5℃"; below zero with a minus sign ("-1.5℃").
+// Truncated to tenths, e.g. "25.5℃"; below zero with a minus sign ("-1.5℃") unless the
+// tenths show nothing ("0.0℃").
 QString temperature_text(uint8_t integer_byte, uint8_t fraction_byte);

@@ -48,8 +48,11 @@ public:
     BrixDevice();
 
     void on_byte(uint8_t b, const Reply &reply);
-    // The host read and nothing was left to answer: back to waiting for a command.
+    // The exchange was abandoned (the programmer's own idle time-out, a power-up): back to
+    // waiting for a command.
     void host_gave_up() { m_state = State::command; }
+    // Waiting for a command: the last exchange is complete.
+    bool idle() const { return m_state == State::command; }
 
     const QByteArray &program() const { return m_program; }
     const QByteArray &nvr() const { return m_nvr; }

@@ -1,272 +1,131 @@
 #include "sim/programmer_sim.h"
 
-namespace {
+#include <algorithm>
 
-constexpr uint8_t ACK = 0x88;
-constexpr uint8_t REFUSE = 0x55;
+#include "sim/sim_exchange.h"
 
-int bits(uint8_t b)
+ProgrammerSim::ProgrammerSim(SimConfig config) : m_config(std::move(config)), m_state(initial_device_state(m_config))
 {
-    int n = 0;
-    for (; b; b &= b - 1)
-        ++n;
-    return n;
 }
 
-void put16(QByteArray &out, uint16_t v)
+ProgrammerSim::~ProgrammerSim() = default;
+
+int ProgrammerSim::family() const
 {
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
+    return m_config.chip_type == SIM_FOLLOW_HOST ? m_state.family : m_config.chip_type;
 }
-
-} // namespace
-
-ProgrammerSim::ProgrammerSim(SimConfig config) : m_config(std::move(config)) {}
 
 void ProgrammerSim::plug()
 {
     m_plugged = true;
-    m_state = State::idle;
-    m_output.clear();
+    ++m_power_ups;
+    m_exchange.reset();
+    m_outgoing.clear();
+    m_state.brix_session = false;
+    m_stall_until_us = 0;
+    m_io_error = false;
     if (m_config.fault.kind == SimFaultKind::unplug)
         m_fault_fired = true;
 }
 
-int64_t ProgrammerSim::receive(const unsigned char *data, int64_t n)
+bool ProgrammerSim::receive(uint8_t byte, int64_t now_us)
 {
-    for (int64_t i = 0; i < n; ++i) {
-        if (!m_plugged)
-            return i;
-        const SimFault &f = m_config.fault;
-        if (f.kind == SimFaultKind::unplug && !m_fault_fired && m_received.size() >= f.unplug_after) {
-            m_fault_fired = true;
-            m_plugged = false;
-            m_output.clear();
-            return i;
-        }
-        m_received.append(char(data[i]));
-        on_byte(data[i]);
+    if (!m_plugged)
+        return false;
+    const SimFault &f = m_config.fault;
+    if (f.kind == SimFaultKind::unplug && !m_fault_fired && m_taken >= f.unplug_after) {
+        m_fault_fired = true;
+        m_plugged = false;
+        m_exchange.reset();
+        m_outgoing.clear();
+        return false;
     }
-    return n;
+    m_now_us = now_us;
+    if (m_exchange && now_us - m_last_activity_us > int64_t(m_config.idle_timeout_ms) * 1000)
+        m_exchange.reset();
+    m_last_activity_us = std::max(m_last_activity_us, now_us);
+    ++m_taken;
+    if (m_recording)
+        m_received.append(char(byte));
+    if (m_exchange) {
+        if (!m_exchange->take(byte))
+            m_exchange.reset();
+    } else {
+        m_exchange = sim_start_exchange(*this, byte);
+    }
+    return true;
 }
 
-int64_t ProgrammerSim::take(unsigned char *out, int64_t n)
+QByteArray ProgrammerSim::arrived(int64_t now_us)
 {
-    const int64_t k = std::min<int64_t>(n, m_output.size());
-    std::copy(m_output.constBegin(), m_output.constBegin() + k, out);
-    m_output.remove(0, int(k));
-    return k;
+    QByteArray out;
+    while (!m_outgoing.empty() && m_outgoing.front().at_us <= now_us) {
+        out.append(char(m_outgoing.front().byte));
+        m_outgoing.pop_front();
+    }
+    return out;
 }
 
-void ProgrammerSim::host_gave_up()
+int64_t ProgrammerSim::next_arrival_us() const
 {
-    m_state = State::idle;
-    m_brix.host_gave_up();
+    return m_outgoing.empty() ? -1 : m_outgoing.front().at_us;
 }
 
-void ProgrammerSim::start_session()
+bool ProgrammerSim::take_io_error()
 {
-    purge_output();
-    m_brix_session = false;
-    m_brix.host_gave_up();
+    const bool pending = m_io_error;
+    m_io_error = false;
+    return pending;
+}
+
+void ProgrammerSim::queue(const QByteArray &bytes, int64_t delay_us)
+{
+    // A reply never overtakes one still on its way.
+    int64_t at = m_now_us + delay_us;
+    if (!m_outgoing.empty())
+        at = std::max(at, m_outgoing.back().at_us);
+    for (char c : bytes)
+        m_outgoing.push_back({uint8_t(c), at});
+    m_last_activity_us = std::max(m_last_activity_us, at);
 }
 
 bool ProgrammerSim::reply(const char *step, const QByteArray &bytes)
 {
-    m_reply_steps.append(QLatin1String(step));
+    ++m_replies;
+    if (m_recording)
+        m_reply_steps.append(QLatin1String(step));
     const SimFault &f = m_config.fault;
-    const bool hit = !m_fault_fired && f.kind != SimFaultKind::none && f.kind != SimFaultKind::unplug &&
-                     ((f.exchange > 0 && f.exchange == m_reply_steps.size()) ||
+    const bool at_reply = f.kind != SimFaultKind::none && f.kind != SimFaultKind::unplug;
+    const bool hit = !m_fault_fired && at_reply &&
+                     ((f.exchange > 0 && f.exchange == m_replies) ||
                       (!f.step.isEmpty() && f.step == QLatin1String(step)));
     if (!hit) {
-        m_output.append(bytes);
+        queue(bytes, 0);
         return true;
     }
     m_fault_fired = true;
-    if (f.kind == SimFaultKind::byte)
-        m_output.append(char(f.byte));
-    else if (f.kind == SimFaultKind::short_reply)
-        m_output.append(bytes.left(bytes.size() - 1));
-    m_state = State::idle;
+    switch (f.kind) {
+    case SimFaultKind::byte:
+        queue(QByteArray(1, char(f.byte)), 0);
+        return false;
+    case SimFaultKind::short_reply:
+        queue(bytes.left(bytes.size() - 1), 0);
+        return false;
+    case SimFaultKind::late:
+        queue(bytes, f.delay_ms * 1000);
+        return true;
+    case SimFaultKind::write_stall:
+        queue(bytes, 0);
+        m_stall_until_us = m_now_us + f.delay_ms * 1000;
+        return true;
+    case SimFaultKind::io_error:
+        queue(bytes, 0);
+        m_io_error = true;
+        return true;
+    case SimFaultKind::silence:
+    case SimFaultKind::none:
+    case SimFaultKind::unplug:
+        break;
+    }
     return false;
-}
-
-QByteArray ProgrammerSim::status_record() const
-{
-    const SimStatus &s = m_config.status;
-    QByteArray r;
-    put16(r, s.vpp1);
-    put16(r, s.vpp2);
-    put16(r, s.vpp3);
-    put16(r, s.vdd);
-    put16(r, s.firmware_version);
-    put16(r, uint16_t(s.temperature));
-    put16(r, s.hardware_version);
-    r.append(char(s.vpp_fault));
-    r.append(char(s.firmware_kind));
-    return r;
-}
-
-void ProgrammerSim::on_byte(uint8_t b)
-{
-    if (m_brix_session) {
-        m_brix.on_byte(b, [this](const char *step, const QByteArray &bytes) { return reply(step, bytes); });
-        return;
-    }
-    switch (m_state) {
-    case State::idle:
-        on_idle(b);
-        return;
-    case State::host_version:
-        m_state = State::idle;
-        m_host_version = uint16_t(m_host_version << 8 | b);
-        return;
-    case State::operate_first:
-        m_state = State::vpp;
-        on_operate(b);
-        return;
-    case State::vpp:
-        m_op.vpp = b;
-        m_state = State::after_vpp;
-        ack("vpp");
-        return;
-    case State::after_vpp:
-        if (b == 0x53) {
-            m_op.chip_name.clear();
-            m_state = State::chip_name;
-        } else if (b == 0x0D) {
-            m_state = State::id_check;
-        } else if (b == 0x00) {
-            m_state = m_op.command == 3 ? State::address : State::start_done;
-            ack("start");
-        }
-        return;
-    case State::chip_name:
-        m_op.chip_name.append(char(b));
-        if (m_op.chip_name.size() == 10) {
-            m_op.short_frames = true;
-            m_state = State::after_vpp;
-            ack("chip_name");
-        }
-        return;
-    case State::id_check:
-        if (b == 0x00) {
-            ack("id_start");
-        } else if (b == 0x9B) {
-            QByteArray id;
-            put16(id, m_config.chip_id);
-            id.append('\0');
-            if (ack("read_id"))
-                reply("id_data", id);
-        } else if (b == 0xFF) {
-            m_state = State::after_vpp;
-            ack("id_end");
-        }
-        return;
-    case State::start_done:
-        m_state = State::address;
-        on_operate(b);
-        return;
-    case State::address:
-        if (on_frame_byte(b, "address", &m_op.address))
-            m_state = State::byte_sum;
-        return;
-    case State::byte_sum:
-        if (on_frame_byte(b, "byte_sum", &m_op.byte_sum))
-            open_data_phase();
-        return;
-    case State::custom_data:
-        // The host answers 0x88 to go on or 0x55 to give up.
-        m_state = State::idle;
-        if (b == ACK)
-            ++m_operations_opened;
-        return;
-    }
-}
-
-void ProgrammerSim::on_idle(uint8_t b)
-{
-    switch (b) {
-    case 0xE0:
-        ack("hello");
-        return;
-    case 0xE4:
-        m_brix_session = true;
-        on_byte(b);
-        return;
-    case 0x00:
-        m_host_version = 0;
-        m_state = State::host_version;
-        return;
-    case 0x92:
-    case 0x93:
-        if (ack("status"))
-            reply("status_data", status_record());
-        return;
-    case 0x01:
-    case 0x02:
-    case 0x03:
-        on_select(b);
-        return;
-    default:
-        if (b >= 0x70 && b <= 0x78)
-            on_select(b);
-        // Anything else is not a command: no answer.
-        return;
-    }
-}
-
-void ProgrammerSim::on_select(uint8_t command)
-{
-    m_op = Operation();
-    m_op.command = command;
-    m_state = command == 3 ? State::operate_first : State::vpp;
-    if (ack("select") && command != 3 && extra_acks())
-        ack("select_ack");
-}
-
-void ProgrammerSim::on_operate(uint8_t b)
-{
-    m_op.operate = b;
-    const uint8_t answer = m_config.operate_reply;
-    if (reply("operate", QByteArray(1, char(answer))) && (answer == REFUSE || answer == 0xAA))
-        m_state = State::idle;
-}
-
-bool ProgrammerSim::on_frame_byte(uint8_t b, const char *step, uint32_t *value)
-{
-    m_op.frame.append(char(b));
-    const int length = m_op.short_frames ? 3 : 5;
-    if (m_op.frame.size() < length)
-        return false;
-    const QByteArray frame = m_op.frame;
-    m_op.frame.clear();
-    int sum = 0;
-    uint32_t v = 0;
-    for (int i = 0; i < length - 1; ++i) {
-        sum += bits(uint8_t(frame[i]));
-        v = v << 8 | uint8_t(frame[i]);
-    }
-    if (uint8_t(sum) != uint8_t(frame[length - 1])) {
-        reply(step, QByteArray(1, char(REFUSE)));
-        m_state = State::idle;
-        return false;
-    }
-    *value = v;
-    return ack(step);
-}
-
-void ProgrammerSim::open_data_phase()
-{
-    m_state = State::idle;
-    if (m_op.operate == 0x0B) {
-        if (reply("custom_data", QByteArray(1, char(m_config.custom_data_reply))))
-            m_state = State::custom_data;
-        return;
-    }
-    if (m_op.command != 3 && extra_acks() && (m_op.operate == 0x2C || m_op.operate == 0x80)) {
-        if (!ack("operate_ack"))
-            return;
-    }
-    ++m_operations_opened;
 }

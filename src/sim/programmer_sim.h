@@ -1,146 +1,109 @@
 #pragma once
 
-// The programmer emulator: the device side of the byte protocol, run in process as a
-// D2XX backend (sim_d2xx.h) so that every operation can be exercised without hardware.
+// The programmer emulator: the device side of the byte protocol behind a USB bridge
+// (sim_bridge.h), run in process as a D2XX backend (sim_d2xx.h) so that every operation
+// can be exercised without hardware. sim_config.h documents every setting.
 //
-// Configuration (programs: the INI file named in OMBREL_SIM; tests: SimConfig directly).
-// Numbers are decimal or 0x-hexadecimal.
-//   [status]  the 16-byte record of the status query (0x92 / 0x93)
-//     vpp1, vpp2, vpp3, vdd  voltages in hundredths of a volt (defaults 650, 900, 1250, 500)
-//     firmware_version       major * 100 + minor (default 412)
-//     temperature            signed 16-bit 8.8 fixed point, integer degrees in the high
-//                            byte: 0x1980 = 25.5 degrees (default), -384 = -1.5 degrees
-//     hardware_version       major * 100 + minor, 0xFFFF = not set (default 109)
-//     vpp_fault              0xFE = programming voltage faulty (default 0)
-//     firmware_kind          1 = OTP firmware, 2 = flash firmware, other = neither (default 1)
-//   [device]
-//     index                  which D2XX index 0 to 4 answers; the others are absent (default 0)
-//     chip_id                16-bit ID of the chip in the socket (default 0x1234)
-//     chip_type              chip family the programmer serves; the families with extra
-//                            acknowledgements (4 to 10) get them (default 2)
-//     custom_data_reply      first byte of the custom-data handshake, 0x01 = no custom
-//                            data left (default 0)
-//     operate_reply          answer to the operate byte: 0x55 refuses the operation, 0xAA
-//                            reports an encrypted chip and ends the exchange; any other
-//                            byte goes on (default 0x88)
-//   [fault]   one injected fault, fired once
-//     kind                   none, silence (reply not sent), byte (reply replaced by one
-//                            byte), short (last reply byte missing), unplug
-//     exchange               fires at the N-th reply, counted from 1 since start
-//     step                   or at the first reply of a named step: hello, status,
-//                            status_data (the 16-byte record), select,
-//                            select_ack, operate, vpp, chip_name, id_start, read_id,
-//                            id_data, id_end, start, address, byte_sum, custom_data,
-//                            operate_ack; BrixTool's exchanges (brix_device.h): brix_hello,
-//                            brix_command, brix_params, brix_address, brix_data,
-//                            brix_header, brix_image, fw_command, fw_start, fw_write,
-//                            fw_address, fw_count, fw_data, fw_end
-//     byte                   the byte of kind byte: 0x55 refusal, 0xAA encrypted chip, ...
-//     unplug_after           kind unplug: bytes received before the device disappears
-// OMBREL_TRACE names a file that receives one line per D2XX call (sim_d2xx.h).
+// The programmer takes the host's bytes one at a time. While it waits for a command, the
+// first byte starts an exchange (sim_commands.cpp); the exchange takes the following bytes
+// until the programmer waits for a command again. Where the device side is not known, it
+// does the simplest thing consistent with the host: a byte that does not belong where it
+// comes is not answered, and a frame whose check byte is wrong is answered with 0x55,
+// which ends the exchange.
 //
-// Where the device side is not known, the emulator does the simplest thing consistent
-// with the host: it stays silent on a byte it does not expect, answers a frame whose
-// check byte is wrong with 0x55, and abandons an exchange (back to waiting for a command)
-// when the host reads and nothing is left to answer, or after an injected fault; that is
-// how a host that gave up a step meets an idle programmer at its next operation.
+// Its own recovery: nothing the host does to its bridge (a purge, closing and opening the
+// handle, a read that gives up) reaches the programmer. In the middle of an exchange it
+// starts afresh only when a host byte comes later than its idle time-out after its last
+// byte either way; that byte then counts as a command. An injected silence, wrong byte or
+// short reply ends its exchange at once, and unplugging powers it down.
 //
-// A session whose first command is BrixTool's handshake 0xE4 belongs to the BrixTool device
-// side (brix_device.h) until the device is opened again.
+// Its family follows what the host's bytes name (the status query byte), or is fixed by
+// the configuration; sim_family.h holds the family facts it acts on.
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
-#include "config/chip_family.h"
 #include "sim/brix_device.h"
 #include "sim/sim_config.h"
+#include "sim/sim_device_state.h"
+
+class SimExchange;
 
 class ProgrammerSim {
 public:
     explicit ProgrammerSim(SimConfig config = SimConfig());
+    ~ProgrammerSim();
+    ProgrammerSim(const ProgrammerSim &) = delete;
+    ProgrammerSim &operator=(const ProgrammerSim &) = delete;
 
     SimConfig &config() { return m_config; }
     const SimConfig &config() const { return m_config; }
-
-    // Bytes written by the host. Returns how many the device took before it disappeared
-    // (all of them while it is plugged in).
-    int64_t receive(const unsigned char *data, int64_t n);
-    // Takes up to n bytes of the pending reply.
-    int64_t take(unsigned char *out, int64_t n);
-    int64_t pending() const { return m_output.size(); }
-    // The host read and nothing was left to answer: the exchange is over.
-    void host_gave_up();
-    // The device was opened: pending replies are dropped and a new session begins.
-    void start_session();
-    // The host emptied its buffers: no half-received command survives.
-    void purge_input() { m_state = State::idle; }
-    void purge_output() { m_output.clear(); }
-
-    bool plugged() const { return m_plugged; }
-    void plug();
-
-    // Every byte the host sent, and the step names of the replies given, in order
-    // (faulted replies included).
-    const QByteArray &received() const { return m_received; }
-    const QStringList &reply_steps() const { return m_reply_steps; }
-    // The programmer's own record of the last exchange, for checks.
-    uint16_t host_version() const { return m_host_version; }
-    QByteArray chip_name() const { return m_op.chip_name; }
-    uint8_t vpp_code() const { return m_op.vpp; }
-    uint32_t address() const { return m_op.address; }
-    uint32_t byte_sum() const { return m_op.byte_sum; }
-    int operations_opened() const { return m_operations_opened; }
+    SimDeviceState &state() { return m_state; }
+    const SimDeviceState &state() const { return m_state; }
+    // BrixTool's side of the programmer: its target memory and firmware.
     BrixDevice &brix() { return m_brix; }
+    // The family served now: the configured one, or the one the host named last.
+    int family() const;
 
-private:
-    enum class State {
-        idle,
-        host_version,
-        operate_first,
-        vpp,
-        after_vpp,
-        chip_name,
-        id_check,
-        start_done,
-        address,
-        byte_sum,
-        custom_data,
-    };
-    struct Operation {
-        uint8_t command = 0;
-        uint8_t operate = 0;
-        uint8_t vpp = 0;
-        QByteArray chip_name;
-        bool short_frames = false;
-        QByteArray frame;
-        uint32_t address = 0;
-        uint32_t byte_sum = 0;
-    };
+    // The bridge's side. A host byte reaches the programmer at now_us; false when the
+    // programmer disappeared (unplugged) before it took the byte.
+    bool receive(uint8_t byte, int64_t now_us);
+    // Reply bytes that have reached the bridge by now_us, in order.
+    QByteArray arrived(int64_t now_us);
+    // When the next reply byte on its way reaches the bridge; -1 when none is.
+    int64_t next_arrival_us() const;
+    // Reply bytes not yet at the bridge.
+    int64_t on_the_way() const { return int64_t(m_outgoing.size()); }
+    bool plugged() const { return m_plugged; }
+    // Plugged in again: powered up afresh, waiting for a command, with its stored state.
+    void plug();
+    // How often it was powered up; the bridge empties its buffers when this changes.
+    int power_ups() const { return m_power_ups; }
+    // Effects of injected faults on the bridge: the next call fails (once), and until when
+    // the programmer takes no bytes.
+    bool take_io_error();
+    int64_t stall_until_us() const { return m_stall_until_us; }
 
-    void on_byte(uint8_t b);
-    void on_idle(uint8_t b);
-    void on_select(uint8_t command);
-    void on_operate(uint8_t b);
-    bool on_frame_byte(uint8_t b, const char *step, uint32_t *value);
-    void open_data_phase();
-    // Queues a reply; false when an injected fault took it over (the exchange is abandoned).
+    // The exchanges' side. Queues a reply; false when an injected fault took it over and
+    // the exchange ends there.
     bool reply(const char *step, const QByteArray &bytes);
     bool ack(const char *step) { return reply(step, QByteArray(1, char(0x88))); }
-    QByteArray status_record() const;
-    bool extra_acks() const { return chip_family(m_config.chip_type).extra_acks; }
+
+    // Every byte the programmer took, and the step names of the replies it gave, in order
+    // (faulted replies included), kept while recording (the default; long runs of the
+    // programs turn it off).
+    const QByteArray &received() const { return m_received; }
+    const QStringList &reply_steps() const { return m_reply_steps; }
+    // How many replies it gave: the numbering of fault/exchange.
+    int64_t replies() const { return m_replies; }
+    void set_recording(bool on) { m_recording = on; }
+
+private:
+    struct TimedByte {
+        uint8_t byte;
+        int64_t at_us;
+    };
+    void queue(const QByteArray &bytes, int64_t delay_us);
 
     SimConfig m_config;
-    State m_state = State::idle;
-    Operation m_op;
-    QByteArray m_output;
+    SimDeviceState m_state;
+    BrixDevice m_brix;
+    std::unique_ptr<SimExchange> m_exchange;
+    std::deque<TimedByte> m_outgoing;
     QByteArray m_received;
     QStringList m_reply_steps;
+    bool m_recording = true;
+    int64_t m_taken = 0;
+    int64_t m_replies = 0;
+    int64_t m_now_us = 0;
+    int64_t m_last_activity_us = 0;
+    int64_t m_stall_until_us = 0;
+    bool m_io_error = false;
     bool m_plugged = true;
+    int m_power_ups = 1;
     bool m_fault_fired = false;
-    uint16_t m_host_version = 0;
-    int m_operations_opened = 0;
-    BrixDevice m_brix;
-    bool m_brix_session = false;
 };

@@ -1,30 +1,17 @@
 #include "sim/sim_d2xx.h"
 
-#include <QTextStream>
+#include "sim/sim_transfer_model.h"
 
 namespace {
 
-QString status_name(FT_STATUS s)
+std::string text(const QString &s)
 {
-    switch (s) {
-    case FT_OK:
-        return QStringLiteral("FT_OK");
-    case FT_INVALID_HANDLE:
-        return QStringLiteral("FT_INVALID_HANDLE");
-    case FT_DEVICE_NOT_FOUND:
-        return QStringLiteral("FT_DEVICE_NOT_FOUND");
-    case FT_DEVICE_NOT_OPENED:
-        return QStringLiteral("FT_DEVICE_NOT_OPENED");
-    case FT_IO_ERROR:
-        return QStringLiteral("FT_IO_ERROR");
-    default:
-        return QStringLiteral("status %1").arg(s);
-    }
+    return s.toStdString();
 }
 
 } // namespace
 
-SimD2xx::SimD2xx() = default;
+SimD2xx::SimD2xx(SimBridgeSettings bridge) : m_settings(bridge) {}
 
 SimD2xx::~SimD2xx()
 {
@@ -34,22 +21,46 @@ SimD2xx::~SimD2xx()
 
 void SimD2xx::attach(int index, std::shared_ptr<ProgrammerSim> device)
 {
+    if (index < 0 || index >= device_slots)
+        return;
+    const QString serial = QStringLiteral("OMBSIM%1").arg(index);
+    m_bridges[size_t(index)] = device ? std::make_unique<SimBridge>(std::move(device), serial) : nullptr;
+    set_recording(m_recording);
+}
+
+void SimD2xx::set_recording(bool on)
+{
+    m_recording = on;
+    for (const std::unique_ptr<SimBridge> &b : m_bridges) {
+        if (!b)
+            continue;
+        b->set_recording(on);
+        if (b->device())
+            b->device()->set_recording(on);
+    }
+}
+
+void SimD2xx::attach_foreign(int index)
+{
     if (index >= 0 && index < device_slots)
-        m_devices[size_t(index)] = std::move(device);
+        m_bridges[size_t(index)] = std::make_unique<SimBridge>(nullptr, QStringLiteral("FOREIGN%1").arg(index));
+    set_recording(m_recording);
+}
+
+SimBridge *SimD2xx::bridge(int index) const
+{
+    return index >= 0 && index < device_slots ? m_bridges[size_t(index)].get() : nullptr;
 }
 
 ProgrammerSim *SimD2xx::device(int index) const
 {
-    return index >= 0 && index < device_slots ? m_devices[size_t(index)].get() : nullptr;
+    SimBridge *b = bridge(index);
+    return b ? b->device() : nullptr;
 }
 
 bool SimD2xx::set_trace_file(const QString &path)
 {
-    m_trace.close();
-    if (path.isEmpty())
-        return true;
-    m_trace.setFileName(path);
-    return m_trace.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    return m_trace.open(text(path));
 }
 
 int64_t SimD2xx::read_timeout_ms(int index) const
@@ -60,47 +71,47 @@ int64_t SimD2xx::read_timeout_ms(int index) const
     return -1;
 }
 
+int64_t SimD2xx::pending(int index)
+{
+    SimBridge *b = bridge(index);
+    return b ? b->pending(m_clock_us) : 0;
+}
+
 SimD2xx::Handle *SimD2xx::find(FT_HANDLE handle) const
 {
     auto *h = static_cast<Handle *>(handle);
     return m_handles.count(h) ? h : nullptr;
 }
 
-void SimD2xx::model_call(int64_t bytes, bool reply)
+void SimD2xx::log(SimCall::Kind kind, const Handle *h, DWORD asked, DWORD moved, FT_STATUS status)
 {
-    // A write pays for its own bus frame; a reply is already waiting in the bridge and costs
-    // its bytes plus, when it fills no whole packet, the latency timer that flushes it.
-    int64_t full = reply ? bytes : 1000 + bytes;
-    int64_t high = reply ? bytes / 8 : 125 + bytes / 8;
-    if (reply && bytes > 0) {
-        full += bytes < 64 ? latency_timer_us : 0;
-        high += bytes < 512 ? latency_timer_us : 0;
-    }
-    m_counters.full_speed_us += full;
-    m_counters.high_speed_us += high;
-    m_clock_us += full;
+    if (!m_recording)
+        return;
+    SimCall call;
+    call.kind = kind;
+    call.index = h ? h->index : -1;
+    call.read_ms = h ? h->read_ms : 0;
+    call.write_ms = h ? h->write_ms : 0;
+    call.asked = asked;
+    call.moved = moved;
+    call.status = status;
+    m_calls.append(call);
 }
 
-void SimD2xx::trace(const QString &call, FT_STATUS status, const unsigned char *data, int64_t n)
+void SimD2xx::wait_and_charge(int64_t clock_before, int64_t cost_full_us, int64_t cost_high_us)
 {
-    if (!m_trace.isOpen())
-        return;
-    QString line = QStringLiteral("%1 %2 -> %3").arg(m_clock_us, 10).arg(call, status_name(status));
-    if (n > 0) {
-        line += QStringLiteral(" |");
-        for (int64_t i = 0; i < n; ++i)
-            line += QStringLiteral(" %1").arg(data[i], 2, 16, QLatin1Char('0'));
-    }
-    QTextStream(&m_trace) << line << '\n';
-    m_trace.flush();
+    m_counters.waited_us += m_clock_us - clock_before;
+    m_counters.full_speed_us += cost_full_us;
+    m_counters.high_speed_us += cost_high_us;
+    m_clock_us += m_settings.speed == SimSpeed::full ? cost_full_us : cost_high_us;
 }
 
 FT_STATUS SimD2xx::open(int index, FT_HANDLE *handle)
 {
     ++m_counters.opens;
     FT_STATUS status = FT_OK;
-    ProgrammerSim *d = device(index);
-    if (!d || !d->plugged()) {
+    SimBridge *b = bridge(index);
+    if (!b || !b->present()) {
         status = FT_DEVICE_NOT_FOUND;
     } else if (read_timeout_ms(index) >= 0) {
         status = FT_DEVICE_NOT_OPENED; // already open through another handle
@@ -109,9 +120,9 @@ FT_STATUS SimD2xx::open(int index, FT_HANDLE *handle)
         h->index = index;
         m_handles.insert(h);
         *handle = h;
-        d->start_session();
     }
-    trace(QStringLiteral("FT_Open(%1)").arg(index), status);
+    log(SimCall::open, nullptr, DWORD(index), 0, status);
+    m_trace.call(m_clock_us, "FT_Open(" + std::to_string(index) + (b ? ") " + text(b->serial()) : ")"), status);
     return status;
 }
 
@@ -120,10 +131,12 @@ FT_STATUS SimD2xx::close(FT_HANDLE handle)
     ++m_counters.closes;
     Handle *h = find(handle);
     if (!h) {
-        trace(QStringLiteral("FT_Close"), FT_INVALID_HANDLE);
+        log(SimCall::close, nullptr, 0, 0, FT_INVALID_HANDLE);
+        m_trace.call(m_clock_us, "FT_Close", FT_INVALID_HANDLE);
         return FT_INVALID_HANDLE;
     }
-    trace(QStringLiteral("FT_Close(%1)").arg(h->index), FT_OK);
+    log(SimCall::close, h, 0, 0, FT_OK);
+    m_trace.call(m_clock_us, "FT_Close(" + std::to_string(h->index) + ")", FT_OK);
     m_handles.erase(h);
     delete h;
     return FT_OK;
@@ -135,21 +148,16 @@ FT_STATUS SimD2xx::read(FT_HANDLE handle, unsigned char *buffer, DWORD n, DWORD 
     Handle *h = find(handle);
     if (!h)
         return FT_INVALID_HANDLE;
-    ProgrammerSim *d = device(h->index);
-    if (!d || !d->plugged()) {
-        trace(QStringLiteral("FT_Read(%1, %2)").arg(h->index).arg(n), FT_IO_ERROR);
-        return FT_IO_ERROR;
-    }
-    const int64_t k = d->take(buffer, n);
-    *got = DWORD(k);
-    m_counters.bytes_from_device += k;
-    model_call(k, true);
-    if (k < int64_t(n)) {
-        m_clock_us += int64_t(h->read_ms) * 1000;
-        d->host_gave_up();
-    }
-    trace(QStringLiteral("FT_Read(%1, %2) got %3").arg(h->index).arg(n).arg(k), FT_OK, buffer, k);
-    return FT_OK;
+    SimBridge *b = bridge(h->index);
+    const int64_t before = m_clock_us;
+    const FT_STATUS status = b ? b->read(m_clock_us, buffer, n, h->read_ms, got) : FT_IO_ERROR;
+    m_counters.bytes_from_device += *got;
+    wait_and_charge(before, sim_read_cost_us(SimSpeed::full, *got, m_settings.latency_ms),
+                    sim_read_cost_us(SimSpeed::high, *got, m_settings.latency_ms));
+    log(SimCall::read, h, n, *got, status);
+    m_trace.call(m_clock_us, "FT_Read(" + std::to_string(h->index) + ", " + std::to_string(n) + ") got " + std::to_string(*got),
+                 status, buffer, *got);
+    return status;
 }
 
 FT_STATUS SimD2xx::write(FT_HANDLE handle, const unsigned char *buffer, DWORD n, DWORD *written)
@@ -158,13 +166,15 @@ FT_STATUS SimD2xx::write(FT_HANDLE handle, const unsigned char *buffer, DWORD n,
     Handle *h = find(handle);
     if (!h)
         return FT_INVALID_HANDLE;
-    ProgrammerSim *d = device(h->index);
-    const int64_t k = d && d->plugged() ? d->receive(buffer, n) : 0;
-    *written = DWORD(k);
-    m_counters.bytes_to_device += k;
-    model_call(k, false);
-    const FT_STATUS status = k < int64_t(n) ? FT_IO_ERROR : FT_OK;
-    trace(QStringLiteral("FT_Write(%1, %2) wrote %3").arg(h->index).arg(n).arg(k), status, buffer, k);
+    SimBridge *b = bridge(h->index);
+    const int64_t before = m_clock_us;
+    const FT_STATUS status = b ? b->write(m_clock_us, buffer, n, h->write_ms, written) : FT_IO_ERROR;
+    m_counters.bytes_to_device += *written;
+    wait_and_charge(before, sim_write_cost_us(SimSpeed::full, *written), sim_write_cost_us(SimSpeed::high, *written));
+    log(SimCall::write, h, n, *written, status);
+    m_trace.call(m_clock_us,
+                 "FT_Write(" + std::to_string(h->index) + ", " + std::to_string(n) + ") wrote " + std::to_string(*written),
+                 status, buffer, *written);
     return status;
 }
 
@@ -174,16 +184,14 @@ FT_STATUS SimD2xx::purge(FT_HANDLE handle, DWORD mask)
     Handle *h = find(handle);
     if (!h)
         return FT_INVALID_HANDLE;
-    ProgrammerSim *d = device(h->index);
+    SimBridge *b = bridge(h->index);
     FT_STATUS status = FT_IO_ERROR;
-    if (d && d->plugged()) {
-        if (mask & FT_PURGE_RX)
-            d->purge_output();
-        if (mask & FT_PURGE_TX)
-            d->purge_input();
+    if (b && b->present()) {
+        b->purge(m_clock_us, mask & FT_PURGE_RX, mask & FT_PURGE_TX);
         status = FT_OK;
     }
-    trace(QStringLiteral("FT_Purge(%1, %2)").arg(h->index).arg(mask), status);
+    log(SimCall::purge, h, mask, 0, status);
+    m_trace.call(m_clock_us, "FT_Purge(" + std::to_string(h->index) + ", " + std::to_string(mask) + ")", status);
     return status;
 }
 
@@ -195,8 +203,26 @@ FT_STATUS SimD2xx::set_timeouts(FT_HANDLE handle, DWORD read_ms, DWORD write_ms)
         return FT_INVALID_HANDLE;
     h->read_ms = read_ms;
     h->write_ms = write_ms;
-    trace(QStringLiteral("FT_SetTimeouts(%1, %2, %3)").arg(h->index).arg(read_ms).arg(write_ms), FT_OK);
+    log(SimCall::set_timeouts, h, 0, 0, FT_OK);
+    m_trace.call(m_clock_us,
+                 "FT_SetTimeouts(" + std::to_string(h->index) + ", " + std::to_string(read_ms) + ", " +
+                     std::to_string(write_ms) + ")",
+                 FT_OK);
     return FT_OK;
+}
+
+std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config)
+{
+    auto backend = std::make_unique<SimD2xx>(config.bridge);
+    for (int i = 0; config.index != SIM_NO_DEVICE && i < config.count; ++i) {
+        SimConfig own = config;
+        if (i > 0)
+            own.fault = SimFault(); // the injected fault belongs to the first programmer
+        backend->attach(config.index + i, std::make_shared<ProgrammerSim>(own));
+    }
+    for (int index : config.foreign)
+        backend->attach_foreign(index);
+    return backend;
 }
 
 std::unique_ptr<SimD2xx> make_sim_backend_from_environment(QStringList *problems)
@@ -205,9 +231,8 @@ std::unique_ptr<SimD2xx> make_sim_backend_from_environment(QStringList *problems
     SimConfig config;
     if (!config_path.isEmpty())
         config = load_sim_config(config_path, problems);
-    auto backend = std::make_unique<SimD2xx>();
-    const int index = config.index;
-    backend->attach(index, std::make_shared<ProgrammerSim>(std::move(config)));
+    auto backend = make_sim_backend(config);
+    backend->set_recording(false);
     const QString trace_path = qEnvironmentVariable("OMBREL_TRACE");
     if (!backend->set_trace_file(trace_path))
         problems->append(QStringLiteral("OMBREL_TRACE: cannot write %1").arg(trace_path));

@@ -1,5 +1,9 @@
 #include "worker/thread_main.h"
 
+#include <algorithm>
+
+#include "config/ini_file.h"
+#include "config/texts.h"
 #include "image/image_buffer.h"
 #include "worker/request_scope.h"
 
@@ -16,13 +20,21 @@ thread_main::~thread_main()
 
 RequestScope::RequestScope(thread_main &worker) : m_worker(worker)
 {
-    ++m_worker.m_request_depth;
+    if (m_worker.m_request_depth++ == 0)
+        m_worker.m_outcome = RequestOutcome::succeeded;
 }
 
 RequestScope::~RequestScope()
 {
-    if (--m_worker.m_request_depth == 0)
-        emit m_worker.signal_request_finished();
+    if (--m_worker.m_request_depth == 0) {
+        m_worker.m_last_outcome = m_worker.m_outcome;
+        emit m_worker.signal_request_finished(m_worker.m_outcome);
+    }
+}
+
+void RequestScope::fail(RequestOutcome outcome)
+{
+    m_worker.m_outcome = std::max(m_worker.m_outcome, outcome);
 }
 
 QString thread_main::text(const QString &key) const

@@ -10,6 +10,7 @@
 #include "config/texts.h"
 #include "link/programmer_link.h"
 #include "worker/operation_mode.h"
+#include "worker/request_outcome.h"
 
 class QSettings;
 
@@ -36,6 +37,9 @@ public:
     int family_firmware_starts() const { return m_family_firmware_starts; }
     // How the next download or verification runs.
     const OperationMode &operation_mode() const { return m_mode; }
+    // How the last finished request ended; for a caller on the worker's own thread (the
+    // command line). Other threads take it from signal_request_finished.
+    RequestOutcome last_request_outcome() const { return m_last_outcome; }
     // Held by a web-file request: a connection made meanwhile starts no firmware update.
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
 
@@ -76,9 +80,9 @@ signals:
     void signal_control_enable(bool flag);
     void signal_ini_hex_open_ini();
     // Emitted once when a request from the window has been handled completely, including
-    // what it started by itself (a verification after a download): the window keeps the
-    // controls that start or change work disabled until then.
-    void signal_request_finished();
+    // what it started by itself (a verification after a download), with how it ended: the
+    // window keeps the controls that start or change work disabled until then.
+    void signal_request_finished(RequestOutcome outcome);
 
 public slots:
     // Given at start-up and on every language switch. The worker opens its own texts
@@ -142,4 +146,6 @@ private:
     int m_family_firmware_starts = 0;
     // Depth of the request slots running now; the outermost one reports the end.
     int m_request_depth = 0;
+    RequestOutcome m_outcome = RequestOutcome::succeeded;
+    RequestOutcome m_last_outcome = RequestOutcome::succeeded;
 };

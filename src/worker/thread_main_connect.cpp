@@ -26,20 +26,20 @@ void thread_main::slot_connect()
     print_key(QStringLiteral("OPERATION_TIPS/connecting_burner"), black);
     if (!usb.open()) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
-        return;
+        return request.fail();
     }
     if (!m_link.send_host_version())
-        return;
+        return request.fail();
     print_key(QStringLiteral("OPERATION_TIPS/successfully_connected_burner"), black);
     emit signal_print_msg(QString(), black);
     if (!usb.send_command(m_chip.family().status_query)) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/sent_chip_model_error"), red);
-        return;
+        return request.fail();
     }
     unsigned char record[STATUS_RECORD_SIZE] = {};
     if (!usb.read(record, STATUS_RECORD_SIZE)) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/recv_data_error"), red);
-        return;
+        return request.fail();
     }
     const StatusRecord status = parse_status_record(record);
     state.firmware_version = status.firmware_version;
@@ -54,7 +54,7 @@ void thread_main::slot_connect()
     print_status_report(record);
     if (status.vpp_fault == VPP_FAULTY) {
         print_key(QStringLiteral("COMMUNICATION_ERROR/vpp_err"), red);
-        return;
+        return request.fail();
     }
     if (login_flags.login_mode != LINE_MODE)
         run_firmware_checks(status.firmware_kind);
@@ -101,8 +101,10 @@ void thread_main::run_firmware_checks(unsigned char kind_byte)
 void thread_main::slot_connect_writer()
 {
     RequestScope request(*this);
-    if (m_link.usb().send_command(USB::HANDSHAKE))
+    if (m_link.usb().send_command(USB::HANDSHAKE)) {
         emit signal_web_files();
-    else
-        print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
+        return;
+    }
+    print_key(QStringLiteral("COMMUNICATION_ERROR/connection_error"), red);
+    request.fail();
 }

@@ -13,15 +13,18 @@
 void thread_main::slot_local_files(QString file_path, QString file_type)
 {
     RequestScope request(*this);
-    if (load_user_program(file_path, file_type, true) && login_flags.config_user == 1)
+    if (!load_user_program(file_path, file_type, true))
+        return request.fail();
+    if (login_flags.config_user == 1)
         emit signal_ini_hex_open_ini();
 }
 
 void thread_main::slot_file_encryption(QString file_open_path, QString file_type)
 {
     RequestScope request(*this);
-    if (load_user_program(file_open_path, file_type, false))
-        emit signal_file_encryption_input_successful();
+    if (!load_user_program(file_open_path, file_type, false))
+        return request.fail();
+    emit signal_file_encryption_input_successful();
 }
 
 void thread_main::slot_change_input_file_thread(QString, QString, int)

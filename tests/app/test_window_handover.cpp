@@ -71,7 +71,7 @@ private slots:
     void initTestCase()
     {
         QString problem;
-        QVERIFY2(install_programmer(QStringLiteral("sim"), &problem), qPrintable(problem));
+        QVERIFY2(install_programmer(QStringLiteral("sim"), QString(), &problem), qPrintable(problem));
     }
 
     void cleanup()

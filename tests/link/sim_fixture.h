@@ -7,13 +7,12 @@
 #include "platform/d2xx_backend.h"
 #include "sim/sim_d2xx.h"
 
-// Installs a fresh emulator backend with one programmer configured by config, and
-// returns it (owned by the D2XX layer until the next install).
+// Installs a fresh emulator backend made from config, and returns it (owned by the D2XX
+// layer until the next install).
 inline SimD2xx *install_sim(const SimConfig &config = SimConfig())
 {
-    auto backend = std::make_unique<SimD2xx>();
+    std::unique_ptr<SimD2xx> backend = make_sim_backend(config);
     SimD2xx *raw = backend.get();
-    raw->attach(config.index, std::make_shared<ProgrammerSim>(config));
     set_d2xx_backend(std::move(backend));
     return raw;
 }

@@ -3,8 +3,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstring>
+
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
+#include "golden_wire.h"
 #include "link/status_report.h"
 #include "login/login_flags.h"
 #include "sim_fixture.h"
@@ -47,6 +50,9 @@ private slots:
         QTest::newRow("tenths truncate") << temperature_text(0x19, 0xF0) << QString::fromUtf8("25.9℃");
         QTest::newRow("-1.5 degrees") << temperature_text(0xFE, 0x80) << QString::fromUtf8("-1.5℃");
         QTest::newRow("-0.5 degrees") << temperature_text(0xFF, 0x80) << QString::fromUtf8("-0.5℃");
+        QTest::newRow("-1/256 degree shows no sign") << temperature_text(0xFF, 0xFF) << QString::fromUtf8("0.0℃");
+        QTest::newRow("-1/16 degree shows no sign") << temperature_text(0xFF, 0xF0) << QString::fromUtf8("0.0℃");
+        QTest::newRow("-2/16 degree") << temperature_text(0xFF, 0xE0) << QString::fromUtf8("-0.1℃");
         QTest::newRow("coldest") << temperature_text(0x80, 0x00) << QString::fromUtf8("-128.0℃");
     }
     void report_values()
@@ -96,7 +102,7 @@ private slots:
         QCOMPARE(w.programmer_state().firmware_version, 405);
         QCOMPARE(w.programmer_state().hardware_version, 120);
         QCOMPARE(w.programmer_state().firmware_kind, 1);
-        QCOMPARE(sim->device(0)->host_version(), uint16_t(4));
+        QCOMPARE(sim->device(0)->state().host_version, uint16_t(4));
     }
 
     // Rows: what the programmer reports, and how the report ends.
@@ -155,7 +161,7 @@ private slots:
         config.status.firmware_kind = uint8_t(kind);
         config.status.vpp_fault = uint8_t(vpp_fault);
         if (!fault_step.isEmpty())
-            config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0};
+            config.fault = {SimFaultKind::byte, 0, fault_step, 0x00, 0, 0};
         SimD2xx *sim = install_sim(config);
         thread_main w;
         w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
@@ -163,8 +169,15 @@ private slots:
         w.set_web_request_busy(web_busy);
         MessageCapture capture(&w);
         QSignalSpy tip(&w, &thread_main::signal_firmware_update_tip);
+        QSignalSpy finished(&w, &thread_main::signal_request_finished);
         w.slot_connect();
         QCOMPARE(capture.lines.size(), lines);
+        // One end of the request, also when the connection started the firmware update;
+        // its outcome follows the failure, not the colours (the chip line looks red).
+        const RequestOutcome outcome = error_key.isEmpty() ? RequestOutcome::succeeded : RequestOutcome::failed;
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].value<RequestOutcome>(), outcome);
+        QCOMPARE(w.last_request_outcome(), outcome);
         const int errors = capture.count_in(QColor(Qt::red));
         QCOMPARE(errors, error_key.isEmpty() ? 0 : 1);
         if (!error_key.isEmpty())
@@ -174,7 +187,7 @@ private slots:
         QCOMPARE(w.family_firmware_starts(), family_starts);
         QCOMPARE(w.programmer_state().firmware_kind, kind_after);
         // Nothing was read after the report: no reply is left waiting.
-        QCOMPARE(sim->device(0)->pending(), int64_t(0));
+        QCOMPARE(sim->pending(0), int64_t(0));
     }
 
     void no_programmer_attached()
@@ -198,7 +211,7 @@ private slots:
     {
         choose_chip(2);
         SimConfig config;
-        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0};
+        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0, 0};
         install_sim(config);
         thread_main w;
         w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
@@ -237,47 +250,122 @@ private slots:
         QCOMPARE(sent.count(char(query ^ 0x01)), 0);
     }
 
-    // A programmer that falls silent at any reply of the handshake, or vanishes after any
-    // byte, costs one red line and at most the time-outs in force; the next connection
-    // reports in full.
+    // The connection's wire, both ways, against the protocol; on an already open handle
+    // it is the same.
+    void connection_wire_matches_the_protocol()
+    {
+        choose_chip(2);
+        SimD2xx *sim = install_sim();
+        thread_main w;
+        w.slot_set_chip(m_chip);
+        w.slot_connect();
+        QCOMPARE(sim->bridge(0)->transcript_text(), golden_transcript(golden_connection()));
+        sim->bridge(0)->clear_transcript();
+        w.slot_connect();
+        QCOMPARE(sim->bridge(0)->transcript_text(), golden_transcript(golden_connection()));
+        QCOMPARE(sim->pending(0), int64_t(0));
+    }
+
+    // Every reply of the connection silenced, replaced by garbage or cut short, and the
+    // programmer vanishing after every byte: one red line with the reply's key, at most
+    // the time-outs in force, and the next connection reports in full.
     void handshake_faults_leave_the_link_usable_data()
     {
-        QTest::addColumn<QString>("step");
-        QTest::newRow("silent at hello") << "hello";
-        QTest::newRow("silent at status query") << "status";
-        QTest::newRow("silent at status record") << "status_data";
-        QTest::newRow("unplugged") << QString();
+        QTest::addColumn<int>("kind");
+        QTest::newRow("silence") << int(SimFaultKind::silence);
+        QTest::newRow("garbage") << int(SimFaultKind::byte);
+        QTest::newRow("short") << int(SimFaultKind::short_reply);
+        QTest::newRow("unplugged") << int(SimFaultKind::unplug);
     }
     void handshake_faults_leave_the_link_usable()
     {
-        QFETCH(QString, step);
+        QFETCH(int, kind);
         choose_chip(2);
-        int64_t total = 1;
-        if (step.isEmpty()) {
-            SimD2xx *sim = install_sim();
-            thread_main w;
-            w.slot_connect();
-            total = sim->device(0)->received().size();
+        QList<GoldenExchange> replies;
+        int64_t host_bytes = 0;
+        for (const GoldenExchange &e : golden_connection()) {
+            host_bytes += int64_t(std::strlen(e.host) / 2);
+            if (*e.reply)
+                replies << e;
         }
-        for (int64_t n = 0; n < total; ++n) {
+        const bool unplug = SimFaultKind(kind) == SimFaultKind::unplug;
+        const int64_t cases = unplug ? host_bytes : replies.size();
+        for (int64_t n = 0; n < cases; ++n) {
             SimConfig config;
-            config.fault = step.isEmpty() ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n}
-                                          : SimFault{SimFaultKind::silence, 0, step, 0, 0};
+            config.fault = unplug ? SimFault{SimFaultKind::unplug, 0, QString(), 0, n, 0}
+                                  : SimFault{SimFaultKind(kind), int(n + 1), QString(), 0x37, 0, 0};
             SimD2xx *sim = install_sim(config);
             thread_main w;
             w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
             w.slot_set_chip(m_chip);
             MessageCapture capture(&w);
-            const QString where = QStringLiteral("%1 %2").arg(step).arg(n);
+            const QString where = QStringLiteral("fault %1 at %2").arg(kind).arg(n);
             w.slot_connect();
             QVERIFY2(capture.count_in(QColor(Qt::red)) == 1, qPrintable(where));
-            QVERIFY2(sim->clock_us() < (3000 + 5000 + 100) * 1000, qPrintable(where));
+            if (!unplug)
+                QVERIFY2(capture.lines.last().text == w.text(QStringLiteral("COMMUNICATION_ERROR/") + replies[int(n)].key),
+                         qPrintable(where));
+            QVERIFY2(sim->clock_us() < (3000 + 500) * 1000, qPrintable(where));
             sim->device(0)->plug();
             capture.lines.clear();
             w.slot_connect();
             QVERIFY2(capture.count_in(QColor(Qt::red)) == 0, qPrintable(where));
             QCOMPARE(capture.lines.size(), 9);
         }
+    }
+
+    // On an open handle the connection purges the bridge and sets 5000 ms before the open
+    // sets 3000 ms for the handshake; every reply of the connection is read under 3000 ms.
+    void connection_time_outs_and_purge()
+    {
+        choose_chip(2);
+        SimD2xx *sim = install_sim();
+        thread_main w;
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
+        w.slot_connect();
+        QCOMPARE(sim->counters().purges, 0); // nothing was open to purge
+        const int first = sim->calls().size();
+        w.slot_connect();
+        QStringList seen;
+        QList<int> read_timeouts;
+        for (const SimCall &c : sim->calls().mid(first)) {
+            if (c.kind == SimCall::purge)
+                seen << QStringLiteral("purge %1").arg(c.asked);
+            if (c.kind == SimCall::set_timeouts)
+                seen << QStringLiteral("timeouts %1/%2").arg(c.read_ms).arg(c.write_ms);
+            if (c.kind == SimCall::read)
+                read_timeouts << int(c.read_ms);
+        }
+        QCOMPARE(seen, QStringList({"purge 3", "timeouts 5000/5000", "timeouts 3000/3000"}));
+        QCOMPARE(read_timeouts, QList<int>({3000, 3000, 3000}));
+        QCOMPARE(sim->counters().closes, 0);
+        QCOMPARE(sim->open_handles(), 1);
+    }
+
+    // A reply that came after its operation gave up waits in the bridge; the next
+    // connection purges it before the handshake, so the report is the programmer's.
+    void stale_reply_does_not_reach_the_next_connection()
+    {
+        choose_chip(2);
+        SimConfig config;
+        config.status.firmware_kind = 2;
+        config.fault = {SimFaultKind::late, 0, QStringLiteral("status"), 0, 0, 4000};
+        SimD2xx *sim = install_sim(config);
+        thread_main w;
+        w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
+        w.slot_set_chip(m_chip);
+        MessageCapture capture(&w);
+        w.slot_connect();
+        QCOMPARE(capture.lines.last().text, w.text("COMMUNICATION_ERROR/sent_chip_model_error"));
+        w.slot_connect_writer(); // meets the late acknowledgement; the status record stays behind
+        QVERIFY(sim->pending(0) > 0);
+        capture.lines.clear();
+        w.slot_connect();
+        QCOMPARE(capture.count_in(QColor(Qt::red)), 0);
+        QCOMPARE(capture.lines.size(), 9);
+        QCOMPARE(capture.lines[3].text, w.text("OPERATION_TIPS/version_lower_c") + "4.12_02");
+        QCOMPARE(sim->pending(0), int64_t(0));
     }
 
     void connection_probe()
@@ -292,11 +380,13 @@ private slots:
         QSignalSpy web(&w, &thread_main::signal_web_files);
         w.slot_connect_writer(); // nothing open yet
         QCOMPARE(web.count(), 0);
+        QCOMPARE(w.last_request_outcome(), RequestOutcome::failed);
         QCOMPARE(capture.texts(), QStringList{w.text("COMMUNICATION_ERROR/connection_error")});
         w.slot_connect();
         const int opens = sim->counters().opens;
         w.slot_connect_writer();
         QCOMPARE(web.count(), 1);
+        QCOMPARE(w.last_request_outcome(), RequestOutcome::succeeded);
         QCOMPARE(sim->counters().opens, opens);
     }
 };

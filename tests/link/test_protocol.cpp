@@ -1,10 +1,12 @@
-// The opening sequences of the operations against the emulator: frame layouts, operate
-// replies, the chip-ID check, and a sweep that silences every reply of every variant.
+// The opening sequences of the operations against the emulator: the exact bytes on the
+// wire for every variant, the time-outs each reply is read under, and sweeps that fail
+// every reply and unplug the programmer after every byte, all taken from the golden table.
 #include <QtTest>
 
 #include <cstring>
 
 #include "config/chip_settings.h"
+#include "golden_wire.h"
 #include "link/frames.h"
 #include "link_fixture.h"
 #include "sim_fixture.h"
@@ -12,94 +14,100 @@
 
 namespace {
 
-enum class Opening { operation, transfer };
-
-struct Variant {
-    int chip_type;
-    unsigned char command;
-    unsigned char operate;
-    bool id_enable;
-    Opening opening;
-};
-
-ChipSettings chip_for(const Variant &v)
-{
-    ChipSettings chip;
-    chip.chip_type = v.chip_type;
-    chip.vpp_code = 65;
-    chip.chip_name = QStringLiteral("ZKO-0810");
-    chip.IDEnable = v.id_enable;
-    chip.IDCode = 0x1234;
-    return chip;
-}
-
-SimConfig sim_for(const Variant &v)
-{
-    SimConfig config;
-    config.chip_type = v.chip_type;
-    return config;
-}
-
-bool run_opening(ProgrammerLink &link, const Variant &v)
-{
-    link.header().command = v.command;
-    link.header().operate = v.operate;
-    return v.opening == Opening::operation ? link.begin_operation(v.command, v.operate)
-                                           : link.begin_transfer(v.command, v.operate);
-}
-
-// The message a silenced reply of each step must end in.
-QString key_of_step(const QString &step)
-{
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("select"), QStringLiteral("sent_chip_type_error")},
-        {QStringLiteral("select_ack"), QStringLiteral("recv_data_error")},
-        {QStringLiteral("operate"), QStringLiteral("sent_operate_error")},
-        {QStringLiteral("vpp"), QStringLiteral("sent_vpp_error")},
-        {QStringLiteral("chip_name"), QStringLiteral("sent_chip_name_error")},
-        {QStringLiteral("id_start"), QStringLiteral("sent_start_error")},
-        {QStringLiteral("read_id"), QStringLiteral("read_id_error")},
-        {QStringLiteral("id_data"), QStringLiteral("read_id_error")},
-        {QStringLiteral("id_end"), QStringLiteral("read_id_error")},
-        {QStringLiteral("start"), QStringLiteral("sent_start_error")},
-        {QStringLiteral("address"), QStringLiteral("sent_address_error")},
-        {QStringLiteral("byte_sum"), QStringLiteral("sent_byte_sum_error")},
-        {QStringLiteral("custom_data"), QStringLiteral("falsh_chip_custom_data_error")},
-        {QStringLiteral("operate_ack"), QStringLiteral("sent_operate_error")},
-    };
-    return QStringLiteral("COMMUNICATION_ERROR/") + keys.value(step, QStringLiteral("?") + step);
-}
-
-void variants_table()
-{
-    QTest::addColumn<int>("chip_type");
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("operate");
-    QTest::addColumn<bool>("id_enable");
-    QTest::addColumn<bool>("transfer");
-    QTest::newRow("OTP family, programmer storage") << 1 << 3 << 0x36 << false << false;
-    QTest::newRow("OTP family, online with chip name and ID") << 1 << 1 << 0x20 << true << false;
-    QTest::newRow("flash, storage, custom data") << 2 << 3 << 0x0B << false << false;
-    QTest::newRow("flash, online with ID") << 3 << 2 << 0x20 << true << false;
-    QTest::newRow("family 5 with its extra acknowledgements") << 5 << 0x70 << 0x2C << false << false;
-    QTest::newRow("transfer opening") << 2 << 3 << 0x36 << false << true;
-}
-
-Variant fetch_variant()
-{
-    QFETCH(int, chip_type);
-    QFETCH(int, command);
-    QFETCH(int, operate);
-    QFETCH(bool, id_enable);
-    QFETCH(bool, transfer);
-    return {chip_type, static_cast<unsigned char>(command), static_cast<unsigned char>(operate), id_enable,
-            transfer ? Opening::transfer : Opening::operation};
-}
-
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
+
+ChipSettings chip_for(const GoldenRow &row)
+{
+    ChipSettings chip;
+    chip.chip_type = row.chip_type;
+    chip.vpp_code = 65;
+    chip.chip_name = QStringLiteral("ZKO-0810");
+    chip.IDEnable = row.id_enable;
+    chip.IDCode = 0x1234;
+    return chip;
+}
+
+// A programmer of the row's family, answering as the row says.
+SimConfig sim_for(const GoldenRow &row)
+{
+    SimConfig config;
+    config.chip_type = row.chip_type;
+    config.chip_id = 0x1234;
+    config.operate_reply = row.operate_reply;
+    config.custom_data_reply = row.custom_data_reply;
+    return config;
+}
+
+bool run_opening(ProgrammerLink &link, const GoldenRow &row)
+{
+    CommandHeader &h = link.header();
+    h.command = row.command;
+    h.operate = row.operate;
+    const unsigned char otp_address[4] = {0x00, 0x12, 0x00, 0x34};
+    const unsigned char otp_byte_sum[4] = {0x00, 0x01, 0x00, 0x00};
+    const unsigned char flash_address[4] = {0x00, 0x00, 0xFF, 0xFC};
+    const unsigned char flash_byte_sum[4] = {0x00, 0x00, 0x00, 0x04};
+    const bool otp = row.chip_type == 1;
+    std::memcpy(h.address, otp ? otp_address : flash_address, 4);
+    std::memcpy(h.byte_sum, otp ? otp_byte_sum : flash_byte_sum, 4);
+    return row.opening == GoldenOpening::operation ? link.begin_operation(row.command, row.operate)
+                                                   : link.begin_transfer(row.command, row.operate);
+}
+
+QString key(const GoldenExchange &e)
+{
+    return QStringLiteral("COMMUNICATION_ERROR/") + QLatin1String(e.key);
+}
+
+// The exchanges with a reply: the ones a fault can hit.
+QList<GoldenExchange> replies(const GoldenRow &row)
+{
+    QList<GoldenExchange> out;
+    for (const GoldenExchange &e : row.exchanges)
+        if (*e.reply)
+            out << e;
+    return out;
+}
+
+int64_t host_bytes(const GoldenRow &row)
+{
+    int64_t n = 0;
+    for (const GoldenExchange &e : row.exchanges)
+        n += int64_t(std::strlen(e.host) / 2);
+    return n;
+}
+
+void golden_rows(bool succeeding_only)
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < golden_openings().size(); ++i)
+        if (!succeeding_only || golden_openings()[i].ok)
+            QTest::newRow(golden_openings()[i].name) << i;
+}
+
+// A link over an opened programmer, with the wire record starting after the hello.
+struct Opened {
+    explicit Opened(const GoldenRow &row) : sim(install_sim(sim_for(row))), t(chip_for(row))
+    {
+        QVERIFY(t.link.usb().open());
+        sim->bridge(0)->clear_transcript();
+        calls_before = sim->calls().size();
+    }
+    QList<SimCall> calls_since(SimCall::Kind kind) const
+    {
+        QList<SimCall> out;
+        for (const SimCall &c : sim->calls().mid(calls_before))
+            if (c.kind == kind)
+                out << c;
+        return out;
+    }
+    SimD2xx *sim;
+    LinkUnderTest t;
+    int calls_before = 0;
+};
 
 } // namespace
 
@@ -146,56 +154,118 @@ private slots:
         QCOMPARE(chip_name_frame(name).toHex(), frame.toHex());
     }
 
-    void transfer_sends_the_frame_stream()
+    // The wire of every opening, both ways and in order, against the table; every reply
+    // is read, under the time-out the protocol gives it, and nothing is left over.
+    void wire_matches_the_golden_stream_data() { golden_rows(false); }
+    void wire_matches_the_golden_stream()
     {
-        SimD2xx *sim = install_sim();
-        const ChipSettings chip = chip_for({2, 3, 0x36, false, Opening::transfer});
-        LinkUnderTest t(chip);
-        QVERIFY(t.link.usb().open());
-        const int before = sim->device(0)->received().size();
-        std::copy_n(hex("0000fffc").constData(), 4, t.link.header().address);
-        std::copy_n(hex("00000004").constData(), 4, t.link.header().byte_sum);
-        QVERIFY(t.link.begin_transfer(3, 0x36));
-        QCOMPARE(sim->device(0)->received().mid(before).toHex(), hex("033644000000fffc0e0000000401").toHex());
-        QCOMPARE(sim->device(0)->vpp_code(), uint8_t(0x44));
-        QCOMPARE(sim->device(0)->address(), uint32_t(0xFFFC));
-        QCOMPARE(sim->device(0)->byte_sum(), uint32_t(4));
+        QFETCH(int, row);
+        const GoldenRow &r = golden_openings()[row];
+        Opened o(r);
+        QCOMPARE(run_opening(o.t.link, r), r.ok);
+        QCOMPARE(o.sim->bridge(0)->transcript_text(), golden_transcript(r.exchanges));
+        QCOMPARE(o.sim->pending(0), int64_t(0));
+        // A row that fails does so at its last reply.
+        const QList<GoldenExchange> answered = replies(r);
+        if (r.ok) {
+            QCOMPARE(o.t.reports.size(), 0);
+        } else {
+            QCOMPARE(o.t.keys(), QStringList{key(answered.last())});
+            QCOMPARE(o.t.reports[0].colour, answered.last().red ? QColor(Qt::red) : QColor(Qt::black));
+        }
+
+        const QList<SimCall> reads = o.calls_since(SimCall::read);
+        QCOMPARE(reads.size(), answered.size());
+        for (int i = 0; i < reads.size(); ++i)
+            QVERIFY2(int(reads[i].read_ms) == answered[i].timeout_ms,
+                     qPrintable(QStringLiteral("reply %1 (%2) read under %3 ms").arg(i).arg(answered[i].reply).arg(reads[i].read_ms)));
     }
 
-    void operate_replies_data()
+    // Each reply silenced, replaced by garbage or cut short in turn: exactly the key of the
+    // table for that reply, in its colour, after at most one time-out; the next opening on
+    // the same link works.
+    void every_failed_reply_ends_in_its_key_data() { golden_rows(true); }
+    void every_failed_reply_ends_in_its_key()
     {
-        QTest::addColumn<int>("command");
-        QTest::addColumn<int>("reply");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("red");
-        QTest::newRow("storage: refused") << 3 << 0x55 << "COMMUNICATION_ERROR/sent_operate_error" << true;
-        QTest::newRow("storage: encrypted") << 3 << 0xAA << "COMMUNICATION_ERROR/sent_operate_encrypt" << true;
-        QTest::newRow("storage: ACK") << 3 << 0x88 << QString() << false;
-        QTest::newRow("storage: other byte") << 3 << 0x01 << QString() << false;
-        QTest::newRow("online: refused") << 1 << 0x55 << "COMMUNICATION_ERROR/sent_operate_error" << false;
-        QTest::newRow("online: encrypted") << 1 << 0xAA << "COMMUNICATION_ERROR/sent_operate_encrypt" << false;
-        QTest::newRow("online: other byte") << 1 << 0x37 << QString() << false;
+        QFETCH(int, row);
+        const GoldenRow &r = golden_openings()[row];
+        const QList<GoldenExchange> answered = replies(r);
+        const SimFaultKind kinds[] = {SimFaultKind::silence, SimFaultKind::byte, SimFaultKind::short_reply};
+        for (SimFaultKind kind : kinds) {
+            for (int k = 0; k < answered.size(); ++k) {
+                const QString where = QStringLiteral("fault %1 at reply %2 (%3)").arg(int(kind)).arg(k).arg(key(answered[k]));
+                // A garbage byte where any byte goes on fails the next reply instead (the
+                // programmer ended its exchange), or nothing when none follows.
+                int failing = k;
+                if (kind == SimFaultKind::byte && answered[k].any_reply_goes_on)
+                    ++failing;
+                Opened o(r);
+                ProgrammerSim *device = o.sim->device(0);
+                device->config().fault = {kind, int(device->replies()) + k + 1, QString(), 0x37, 0, 0};
+                const int64_t clock = o.sim->clock_us();
+                const bool ok = run_opening(o.t.link, r);
+                QVERIFY2(ok == (failing == answered.size()), qPrintable(where));
+                if (!ok) {
+                    QVERIFY2(o.t.keys() == QStringList{key(answered[failing])}, qPrintable(where + o.t.keys().join(' ')));
+                    QCOMPARE(o.t.reports[0].colour, answered[failing].red ? QColor(Qt::red) : QColor(Qt::black));
+                }
+                // At most the one read of the failing reply waited out its time-out.
+                const int waited_ms = answered[std::min<int>(failing, answered.size() - 1)].timeout_ms;
+                QVERIFY2(o.sim->clock_us() - clock < (waited_ms + 500) * int64_t(1000), qPrintable(where));
+                o.t.reports.clear();
+                QVERIFY2(o.t.link.usb().open(), qPrintable(where));
+                QVERIFY2(run_opening(o.t.link, r), qPrintable(where + o.t.keys().join(' ')));
+            }
+        }
     }
-    void operate_replies()
+
+    // The programmer disappears after every byte of the table in turn: one message, and
+    // once it is plugged in again the next opening works.
+    void programmer_unplugged_mid_exchange_data() { golden_rows(true); }
+    void programmer_unplugged_mid_exchange()
     {
-        QFETCH(int, command);
-        QFETCH(int, reply);
-        QFETCH(QString, key);
-        QFETCH(bool, red);
-        const Variant v{2, static_cast<unsigned char>(command), 0x20, false, Opening::operation};
-        ChipSettings chip = chip_for(v);
-        SimConfig config = sim_for(v);
-        config.operate_reply = static_cast<uint8_t>(reply);
-        install_sim(config);
+        QFETCH(int, row);
+        const GoldenRow &r = golden_openings()[row];
+        const int64_t total = host_bytes(r);
+        for (int64_t n = 0; n < total; ++n) {
+            Opened o(r);
+            ProgrammerSim *device = o.sim->device(0);
+            device->config().fault = {SimFaultKind::unplug, 0, QString(), 0, device->received().size() + n, 0};
+            QVERIFY(!run_opening(o.t.link, r));
+            QCOMPARE(o.t.reports.size(), 1);
+            QVERIFY2(!o.t.reports[0].key.isEmpty(), qPrintable(QString::number(n)));
+            device->plug();
+            o.t.reports.clear();
+            QVERIFY(o.t.link.usb().open());
+            QVERIFY(run_opening(o.t.link, r));
+        }
+    }
+
+    // A programmer fixed to another family than the host's: the host waits for an extra
+    // acknowledgement that never comes.
+    void family_mismatch_fails_the_opening()
+    {
+        const GoldenRow &type4 = golden_openings()[4]; // type 4 online, operate 0x2C
+        SimConfig config = sim_for(type4);
+        config.chip_type = 2;
+        SimD2xx *sim = install_sim(config);
+        LinkUnderTest t(chip_for(type4));
+        QVERIFY(t.link.usb().open());
+        QVERIFY(!run_opening(t.link, type4));
+        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/recv_data_error")});
+        QCOMPARE(sim->device(0)->state().operations_opened, 0);
+    }
+
+    void vpp_code_beyond_a_byte_is_not_sent()
+    {
+        const GoldenRow &storage = golden_openings()[1];
+        ChipSettings chip = chip_for(storage);
+        chip.vpp_code = 256 + 65;
+        install_sim(sim_for(storage));
         LinkUnderTest t(chip);
         QVERIFY(t.link.usb().open());
-        QCOMPARE(run_opening(t.link, v), key.isEmpty());
-        if (key.isEmpty()) {
-            QCOMPARE(t.reports.size(), 0);
-            return;
-        }
-        QCOMPARE(t.keys(), QStringList{key});
-        QCOMPARE(t.reports[0].colour, red ? QColor(Qt::red) : QColor(Qt::black));
+        QVERIFY(!run_opening(t.link, storage));
+        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/sent_vpp_error")});
     }
 
     void chip_id_data()
@@ -209,130 +279,16 @@ private slots:
     {
         QFETCH(int, id_code);
         QFETCH(bool, ok);
-        const Variant v{2, 1, 0x20, true, Opening::operation};
-        ChipSettings chip = chip_for(v);
+        const GoldenRow &row = golden_openings()[2];
+        ChipSettings chip = chip_for(row);
         chip.IDCode = id_code;
-        SimConfig config = sim_for(v);
-        config.chip_id = 0x1234;
-        SimD2xx *sim = install_sim(config);
+        SimD2xx *sim = install_sim(sim_for(row));
         LinkUnderTest t(chip);
         QVERIFY(t.link.usb().open());
-        QCOMPARE(t.link.begin_operation(1, 0x20), ok);
+        QCOMPARE(run_opening(t.link, row), ok);
         QCOMPARE(t.keys(), ok ? QStringList() : QStringList{QStringLiteral("COMMUNICATION_ERROR/chip_type_error")});
         // The ID check leaves the 5000 ms time-out behind when it gets that far.
         QCOMPARE(sim->read_timeout_ms(0), ok ? 5000 : 1000);
-    }
-
-    void custom_data_exhausted_is_refused()
-    {
-        const Variant v{2, 3, 0x0B, false, Opening::operation};
-        ChipSettings chip = chip_for(v);
-        SimConfig config = sim_for(v);
-        config.custom_data_reply = 0x01;
-        SimD2xx *sim = install_sim(config);
-        LinkUnderTest t(chip);
-        QVERIFY(t.link.usb().open());
-        QVERIFY(!t.link.begin_operation(3, 0x0B));
-        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/falsh_chip_custom_data_error")});
-        QCOMPARE(uint8_t(sim->device(0)->received().back()), uint8_t(0x55));
-    }
-
-    void vpp_code_beyond_a_byte_is_not_sent()
-    {
-        const Variant v{2, 3, 0x36, false, Opening::operation};
-        ChipSettings chip = chip_for(v);
-        chip.vpp_code = 256 + 65;
-        install_sim(sim_for(v));
-        LinkUnderTest t(chip);
-        QVERIFY(t.link.usb().open());
-        QVERIFY(!t.link.begin_operation(3, 0x36));
-        QCOMPARE(t.keys(), QStringList{QStringLiteral("COMMUNICATION_ERROR/sent_vpp_error")});
-    }
-
-    void every_silenced_reply_ends_in_its_key_data() { variants_table(); }
-    void every_silenced_reply_ends_in_its_key()
-    {
-        const Variant v = fetch_variant();
-        ChipSettings chip = chip_for(v);
-
-        // A clean run gives the replies of the variant, in order.
-        SimD2xx *sim = install_sim(sim_for(v));
-        QStringList steps;
-        {
-            LinkUnderTest t(chip);
-            QVERIFY(t.link.usb().open());
-            const int hello = sim->device(0)->reply_steps().size();
-            QVERIFY(run_opening(t.link, v));
-            QCOMPARE(t.reports.size(), 0);
-            steps = sim->device(0)->reply_steps().mid(hello);
-            QCOMPARE(int(sim->device(0)->operations_opened()), 1);
-            const bool named = v.chip_type == 1 && v.command != 3;
-            QCOMPARE(sim->device(0)->chip_name(), named ? QByteArray("ZKO-0810\0\0", 10) : QByteArray());
-            QVERIFY(steps.contains(QStringLiteral("byte_sum")));
-        }
-        QVERIFY(steps.size() >= 5);
-
-        // Each reply silenced, replaced by garbage or cut short in turn: the step's own key.
-        const SimFaultKind kinds[] = {SimFaultKind::silence, SimFaultKind::byte, SimFaultKind::short_reply};
-        for (SimFaultKind kind : kinds) {
-            for (int k = 0; k < steps.size(); ++k) {
-                // Any byte but a refusal lets these steps go on.
-                const bool any_byte_goes = steps[k] == QLatin1String("operate") || steps[k] == QLatin1String("custom_data");
-                if (kind == SimFaultKind::byte && any_byte_goes)
-                    continue;
-                sim = install_sim(sim_for(v));
-                LinkUnderTest t(chip);
-                QVERIFY(t.link.usb().open());
-                const int hello = sim->device(0)->reply_steps().size();
-                sim->device(0)->config().fault = {kind, hello + k + 1, QString(), 0x37, 0};
-                const int64_t clock = sim->clock_us();
-                const QString where = QStringLiteral("%1 at %2").arg(int(kind)).arg(steps[k]);
-                QVERIFY2(!run_opening(t.link, v), qPrintable(where));
-                const QString expected = key_of_step(steps[k]);
-                QVERIFY2(!expected.isEmpty(), qPrintable(key_of_step(steps[k])));
-                QCOMPARE(t.keys(), QStringList{expected});
-                // Only the target select and the storage command's early operate byte are red.
-                const bool red_step = steps[k] == QLatin1String("select") ||
-                                      (steps[k] == QLatin1String("operate") && v.command == 3);
-                QCOMPARE(t.reports[0].colour, red_step ? QColor(Qt::red) : QColor(Qt::black));
-                // At most one read waited, for no longer than the time-out in force (5000 ms at most).
-                QVERIFY(sim->clock_us() - clock < 5100 * 1000);
-                // The link is usable for the next operation.
-                t.reports.clear();
-                QVERIFY(t.link.usb().open());
-                QVERIFY2(run_opening(t.link, v), qPrintable(where + t.keys().join(QLatin1Char('|'))));
-            }
-        }
-    }
-
-    void programmer_unplugged_mid_exchange_data() { variants_table(); }
-    void programmer_unplugged_mid_exchange()
-    {
-        const Variant v = fetch_variant();
-        ChipSettings chip = chip_for(v);
-        SimD2xx *sim = install_sim(sim_for(v));
-        int64_t total = 0;
-        {
-            LinkUnderTest t(chip);
-            QVERIFY(t.link.usb().open());
-            const int64_t before = sim->device(0)->received().size();
-            QVERIFY(run_opening(t.link, v));
-            total = sim->device(0)->received().size() - before;
-        }
-        for (int64_t n = 0; n < total; ++n) {
-            sim = install_sim(sim_for(v));
-            LinkUnderTest t(chip);
-            QVERIFY(t.link.usb().open());
-            ProgrammerSim *device = sim->device(0);
-            device->config().fault = {SimFaultKind::unplug, 0, QString(), 0, device->received().size() + n};
-            QVERIFY(!run_opening(t.link, v));
-            QCOMPARE(t.reports.size(), 1);
-            QVERIFY2(!t.reports[0].key.isEmpty(), qPrintable(QString::number(n)));
-            device->plug();
-            t.reports.clear();
-            QVERIFY(t.link.usb().open());
-            QVERIFY(run_opening(t.link, v));
-        }
     }
 };
 

@@ -1,5 +1,6 @@
-// The USB pipe on the emulator: finding the programmer among five indices, the short
-// transfer rule and the command/acknowledge pairing.
+// The USB pipe on the emulator: finding the programmer among five indices, the time-outs
+// it sets, closing what it opened, the short transfer rule and the command/acknowledge
+// pairing.
 #include <QtTest>
 
 #include "link/usb.h"
@@ -9,7 +10,7 @@
 namespace {
 
 // One character per index: '-' nothing attached, 'a' answers the handshake, 's' silent,
-// 'w' answers with a wrong byte.
+// 'w' answers with a wrong byte, 'f' a bridge of some other device.
 SimD2xx *install_devices(const QString &layout)
 {
     SimD2xx *sim = install_sim();
@@ -17,12 +18,25 @@ SimD2xx *install_devices(const QString &layout)
         SimConfig config;
         const QChar c = layout[i];
         if (c == QLatin1Char('s'))
-            config.fault = {SimFaultKind::silence, 0, QStringLiteral("hello"), 0, 0};
+            config.fault = {SimFaultKind::silence, 0, QStringLiteral("hello"), 0, 0, 0};
         if (c == QLatin1Char('w'))
-            config.fault = {SimFaultKind::byte, 0, QStringLiteral("hello"), 0x8A, 0};
-        sim->attach(i, c == QLatin1Char('-') ? nullptr : std::make_shared<ProgrammerSim>(config));
+            config.fault = {SimFaultKind::byte, 0, QStringLiteral("hello"), 0x8A, 0, 0};
+        if (c == QLatin1Char('f'))
+            sim->attach_foreign(i);
+        else
+            sim->attach(i, c == QLatin1Char('-') ? nullptr : std::make_shared<ProgrammerSim>(config));
     }
     return sim;
+}
+
+// The read time-outs in force at each read on index, in order.
+QList<int> read_timeouts(const SimD2xx *sim, int index)
+{
+    QList<int> out;
+    for (const SimCall &c : sim->calls())
+        if (c.kind == SimCall::read && c.index == index)
+            out << int(c.read_ms);
+    return out;
 }
 
 int open_index(const SimD2xx *sim)
@@ -51,6 +65,7 @@ private slots:
         QTest::newRow("silent and wrong are passed over") << "sw-a-" << true << 3 << 4 << 2;
         QTest::newRow("none answers") << "swsws" << false << -1 << 5 << 5;
         QTest::newRow("first of two") << "-aa--" << true << 1 << 2 << 0;
+        QTest::newRow("a foreign bridge first") << "fa---" << true << 1 << 2 << 1;
     }
     void open_scans_the_indices()
     {
@@ -66,8 +81,42 @@ private slots:
         QCOMPARE(open_index(sim), index);
         QCOMPARE(sim->counters().opens, opens);
         QCOMPARE(sim->counters().closes, closes);
+        QCOMPARE(sim->open_handles(), ok ? 1 : 0);
+        // Every handshake on a freshly opened handle waited under the 3000 ms of the open,
+        // not the driver's own time-out.
+        for (int i = 0; i < SimD2xx::device_slots; ++i)
+            for (int t : read_timeouts(sim, i))
+                QCOMPARE(t, int(USB::DEFAULT_READ_TIMEOUT_MS));
         if (ok)
             QCOMPARE(sim->read_timeout_ms(index), int64_t(USB::DEFAULT_READ_TIMEOUT_MS));
+    }
+
+    // An open handle that an operation left at another time-out gets 3000 ms again before
+    // the handshake.
+    void open_sets_the_time_outs_on_an_open_handle_too()
+    {
+        SimD2xx *sim = install_devices(QStringLiteral("a----"));
+        USB usb;
+        QVERIFY(usb.open());
+        QVERIFY(usb.set_timeouts(5000, 5000));
+        QVERIFY(usb.open());
+        QCOMPARE(read_timeouts(sim, 0), QList<int>({3000, 3000}));
+        QCOMPARE(sim->counters().opens, 1);
+    }
+
+    void destructor_closes_the_handle()
+    {
+        SimD2xx *sim = install_devices(QStringLiteral("a----"));
+        {
+            USB usb;
+            QVERIFY(usb.open());
+            QCOMPARE(sim->open_handles(), 1);
+        }
+        QCOMPARE(sim->open_handles(), 0);
+        QCOMPARE(sim->counters().closes, 1);
+        // So a new link finds the programmer free.
+        USB again;
+        QVERIFY(again.open());
     }
 
     void open_keeps_a_device_that_still_answers()
@@ -82,7 +131,7 @@ private slots:
         QCOMPARE(sim->counters().closes, 0);
 
         // It stops answering once: closed, and the scan finds it again.
-        sim->device(1)->config().fault = {SimFaultKind::silence, 0, QStringLiteral("hello"), 0, 0};
+        sim->device(1)->config().fault = {SimFaultKind::silence, 0, QStringLiteral("hello"), 0, 0, 0};
         QVERIFY(usb.open());
         QCOMPARE(sim->counters().closes, 1);
         QCOMPARE(open_index(sim), 1);
@@ -94,7 +143,7 @@ private slots:
     void short_transfer_is_a_failure()
     {
         SimConfig config;
-        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0};
+        config.fault = {SimFaultKind::short_reply, 0, QStringLiteral("status_data"), 0, 0, 0};
         SimD2xx *sim = install_sim(config);
         USB usb;
         QVERIFY(usb.open());
@@ -116,7 +165,7 @@ private slots:
         SimD2xx *sim = install_sim(config);
         USB usb;
         QVERIFY(usb.open());
-        sim->device(0)->config().fault = {SimFaultKind::unplug, 0, QString(), 0, 1};
+        sim->device(0)->config().fault = {SimFaultKind::unplug, 0, QString(), 0, 1, 0};
         const int reads = sim->counters().reads;
         QVERIFY(!usb.send_command(0x93));
         QCOMPARE(sim->counters().reads, reads);

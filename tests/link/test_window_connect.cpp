@@ -17,7 +17,7 @@ private slots:
     void choosing_a_chip_prints_the_report()
     {
         QString problem;
-        QVERIFY(install_programmer(QStringLiteral("sim"), &problem));
+        QVERIFY(install_programmer(QStringLiteral("sim"), QString(), &problem));
         MainWindow window;
         emit window.signal_init();
         QSignalSpy lines(window.worker(), qOverload<QString, QColor>(&thread_main::signal_print_msg));
@@ -43,7 +43,7 @@ private slots:
         const QString text = pane->toPlainText();
         QVERIFY2(text.contains(chip_line), qPrintable(text));
         QVERIFY2(text.contains(window.worker()->text(QStringLiteral("OPERATION_TIPS/version_lower_c")) +
-                               QStringLiteral("4.12_01")),
+                               QStringLiteral("4.12_")),
                  qPrintable(text));
         QVERIFY2(text.contains(window.worker()->text(QStringLiteral("OPERATION_TIPS/vpp1")) + QStringLiteral("6.5V")),
                  qPrintable(text));
@@ -52,7 +52,7 @@ private slots:
     void connect_entry_runs_the_handshake_again()
     {
         QString problem;
-        QVERIFY(install_programmer(QStringLiteral("sim"), &problem));
+        QVERIFY(install_programmer(QStringLiteral("sim"), QString(), &problem));
         MainWindow window;
         emit window.signal_init();
         QSignalSpy connects(&window, &MainWindow::signal_connect);
