@@ -5,12 +5,15 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include "app/dialog_interface_description.h"
 #include "config/program_files.h"
+#include "net/form_web_files.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
+#include "options/web_options.h"
 
 class QScrollBar;
 class QSettings;
@@ -109,6 +112,7 @@ public slots:
     void slot_change_input_file();
     void slot_clear_key();
     void slot_firmware_update_tip();
+    void slot_update_dialog_click_ok();
 
 private slots:
     void on_comboBox_chip_currentIndexChanged(const QString &name);
@@ -136,6 +140,8 @@ private slots:
     void on_pushButton_verify_burner_clicked();
     // Program image: opening a local program file.
     void on_action_local_files_triggered();
+    // Web burn files (mainwindow_web.cpp).
+    void on_action_web_files_triggered();
 
 private:
     void apply_window_texts();
@@ -162,6 +168,10 @@ private:
     bool take_download_options();
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
+    // Web burn files and the software update (mainwindow_web.cpp).
+    void connect_web();
+    void preset_web_options();
+    void finish_web_record(unsigned char *record);
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
@@ -198,4 +208,9 @@ private:
     // Channels a download stores and a verification covers: 0 all four, 2 the first and
     // third, any other the first. A download sets 0, a configuration package its own.
     int m_channel_mode = 0;
+    // Web burn files: the form, and the server's settings while their download is prepared.
+    Form_web_files m_form_web_files;
+    std::optional<WebBurnSettings> m_web_download;
+    // The program file the update dialog offers.
+    QString m_update_name;
 };

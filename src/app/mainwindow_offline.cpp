@@ -68,6 +68,8 @@ void MainWindow::hand_worker_operation_mode(bool verify_only)
 // a web burn file (the server's calibration settings preset in the dialog) come in here.
 bool MainWindow::take_download_options()
 {
+    if (m_web_download)
+        preset_web_options();
     return run_offline_dialog();
 }
 
@@ -87,6 +89,7 @@ void MainWindow::download_to_burner()
     slot_print_msg(text("OPERATION_TIPS/load_burnner"), report_colour(ReportKind::progress));
     slot_progress_bar(true);
     complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
+    finish_web_record(record);
     hand_worker_operation_mode(false);
     const bool otp = current_chip.family().otp;
     emit signal_write_to_writor(record, otp ? nullptr : m_offline.user_data.data(),

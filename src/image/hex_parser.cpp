@@ -13,9 +13,7 @@ namespace {
 // A data record may not reach past this address, nor store a byte above this index.
 constexpr std::uint64_t address_limit = 0x08040000;
 constexpr std::uint32_t index_limit = 0x20000;
-// Far above any image that fits the buffer; keeps a wrong file (a device, a disk image)
-// from being read into memory whole.
-constexpr qint64 max_file_size = 64 * 1024 * 1024;
+constexpr qint64 max_file_size = HEX_TEXT_LIMIT;
 
 constexpr std::array<signed char, 256> digit_table()
 {

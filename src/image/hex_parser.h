@@ -7,6 +7,10 @@
 
 struct ImageBuffer;
 
+// The longest HEX text a loader reads: far above any image that fits the buffer; keeps a
+// wrong file (a device, a disk image) or an endless reply from being read into memory whole.
+constexpr qint64 HEX_TEXT_LIMIT = 64 * 1024 * 1024;
+
 // Intel HEX text into an image. The first IMAGE_BLANK_SIZE bytes of data are blanked
 // with 0xFF, then every data record is stored at its address; the outcome is record.state:
 //   IMAGE_USABLE, or IMAGE_USABLE_RESERVED for an image of the OTP family whose reserved

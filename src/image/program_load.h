@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct ChipSettings;
@@ -12,3 +13,7 @@ struct ImageBuffer;
 // numbers. The outcome is record.state.
 void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
                        bool check_code_size);
+
+// The same for HEX text that came from elsewhere (a web service): the text is parsed as a
+// file of that text would be, and file_name is left to the caller.
+void load_program_text(const QByteArray &text, ImageBuffer &record, const ChipSettings &chip, bool check_code_size);

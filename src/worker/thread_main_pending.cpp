@@ -37,27 +37,7 @@ void thread_main::slot_decrypt(uint, QString, QString)
     RequestScope request(*this);
 }
 
-void thread_main::slot_view_update()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_update_software(QString)
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_view_custom_data()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_web_files(int, int, QString, QString)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_hex_web_data(int, int, QString, QString, QString)
 {
     RequestScope request(*this);
 }
@@ -68,11 +48,6 @@ void thread_main::slot_buff_view_byte_or_word(int, int, bool *, unsigned char *,
 }
 
 void thread_main::slot_operate(bool, bool, bool, bool, bool)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_download_update_ini_msg_finish()
 {
     RequestScope request(*this);
 }
