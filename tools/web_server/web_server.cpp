@@ -74,9 +74,7 @@ void WebServer::on_ready_read(QTcpSocket *socket)
     emit request_received(target);
     const QString path = QString::fromLatin1(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
     Answer reply;
-    if (request_line.value(0) != "GET") {
-        reply.status = 405;
-    } else if (m_answers.contains(path)) {
+    if (m_answers.contains(path)) {
         reply = m_answers.value(path);
     } else if (m_fallback) {
         reply = m_fallback(path);

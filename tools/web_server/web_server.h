@@ -10,7 +10,7 @@
 
 class QTcpSocket;
 
-// A small HTTP/1.1 server for trying and testing the web services: it answers each GET by
+// A small HTTP/1.1 server for trying and testing the web services: it answers each request by
 // the path of its target (the part before '?') and can fail an answer in the ways a real
 // server or network does. Every connection carries one request and is closed after it.
 class WebServer : public QTcpServer {
