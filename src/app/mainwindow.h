@@ -162,6 +162,7 @@ private:
     bool take_download_options();
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
+    void hand_worker_verify_reference();
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
@@ -198,4 +199,6 @@ private:
     // Channels a download stores and a verification covers: 0 all four, 2 the first and
     // third, any other the first. A download sets 0, a configuration package its own.
     int m_channel_mode = 0;
+    // A download was sent in this run: the worker verifies against what it sent.
+    bool m_project_sent = false;
 };
