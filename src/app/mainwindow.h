@@ -168,6 +168,7 @@ private:
     bool take_download_options();
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
+    void hand_worker_verify_reference();
     // Web burn files and the software update (mainwindow_web.cpp).
     void connect_web();
     void preset_web_options();
@@ -208,6 +209,8 @@ private:
     // Channels a download stores and a verification covers: 0 all four, 2 the first and
     // third, any other the first. A download sets 0, a configuration package its own.
     int m_channel_mode = 0;
+    // A download was sent in this run: the worker verifies against what it sent.
+    bool m_project_sent = false;
     // Web burn files: the form, and the server's settings while their download is prepared.
     Form_web_files m_form_web_files;
     std::optional<WebBurnSettings> m_web_download;

@@ -10,6 +10,8 @@
 #include "options/download_checks.h"
 #include "config/chip_family.h"
 #include "options/download_record.h"
+#include "options/record_bytes.h"
+#include "options/record_options.h"
 #include "ui/prompts.h"
 #include "ui_mainwindow.h"
 #include "worker/thread_main.h"
@@ -91,6 +93,7 @@ void MainWindow::download_to_burner()
     complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
     finish_web_record(record);
     hand_worker_operation_mode(false);
+    m_project_sent = true;
     const bool otp = current_chip.family().otp;
     emit signal_write_to_writor(record, otp ? nullptr : m_offline.user_data.data(),
                                 otp ? nullptr : m_offline.system_data.data(), m_offline.burn_times_add_array[0] != 0);
@@ -108,8 +111,23 @@ void MainWindow::on_pushButton_verify_burner_clicked()
 {
     if (!require_program())
         return;
+    if (!m_project_sent)
+        hand_worker_verify_reference();
     hand_worker_operation_mode(true);
     emit signal_verify_burner();
+}
+
+// Without a download in this run the worker has no record to compare with: it gets the
+// record a download of the loaded program with the options chosen last would send.
+void MainWindow::hand_worker_verify_reference()
+{
+    QByteArray record(int(RECORD_SIZE), '\0');
+    auto *r = reinterpret_cast<unsigned char *>(record.data());
+    fill_record_head(r, current_chip, main_image);
+    encode_chip_options(r, current_chip, m_offline_write.options(), m_offline_write_otp.options(), m_channel_mode);
+    complete_record_in_window(r, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
+    thread_main *w = m_worker;
+    QMetaObject::invokeMethod(w, [w, record] { w->slot_set_verify_reference(record); });
 }
 
 void MainWindow::slot_verify_burner_clicked()

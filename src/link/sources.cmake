@@ -3,4 +3,5 @@ list(APPEND OMBREL_CORE_SOURCES
   link/frames.cpp
   link/bulk_frames.cpp
   link/status_report.cpp
-  link/programmer_link.cpp)
+  link/programmer_link.cpp
+  link/bulk_transfer.cpp)

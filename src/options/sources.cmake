@@ -14,6 +14,7 @@ list(APPEND OMBREL_CORE_SOURCES
   options/offline_buffers.cpp
   options/download_checks.cpp
   options/download_record.cpp
+  options/record_options.cpp
   options/header_fields.cpp
   options/voice_header.cpp
   options/temp_firmware.cpp

@@ -13,6 +13,13 @@ void start_voice_header(unsigned char *header, const unsigned char *record)
     std::memcpy(header, record, 294);
 }
 
+void overlay_voice_block(unsigned char *header, const unsigned char *block)
+{
+    std::memcpy(header + 219, block + 219, 52);
+    header[279] = block[279];
+    std::memcpy(header + 287, block + 287, 4);
+}
+
 void complete_voice_header(unsigned char *h, const unsigned char *voice, std::uint32_t length)
 {
     length = std::min(length, VOICE_AREA);

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,10 @@
 #include "link/programmer_link.h"
 #include "net/update_description.h"
 #include "net/version_reply.h"
+#include "options/download_record.h"
+#include "options/header_fields.h"
+#include "options/record_bytes.h"
+#include "options/report_line.h"
 #include "worker/operation_mode.h"
 #include "worker/request_outcome.h"
 
@@ -106,6 +112,9 @@ public slots:
     void slot_set_chip(ChipSettings chip);
     // Sent by the window before each download and verification.
     void slot_set_operation_mode(OperationMode mode);
+    // The record a verification compares with when no download of this run sent one: the
+    // window's (or the command line's) record up to its own bytes; the worker adds its own.
+    void slot_set_verify_reference(QByteArray record);
     // Set by the window before it asks for a firmware update.
     void slot_set_firmware_update_needed(bool needed);
 
@@ -143,6 +152,29 @@ private:
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
     bool report_image_load(const ImageBuffer &record, const QString &file_path);
 
+    // Download, verification and voice data (thread_main_download.cpp, _verify.cpp,
+    // _voice.cpp). Each step that fails prints its one key and returns false.
+    void begin_long_operation();
+    void end_long_operation();
+    bool fail_with(const char *key);
+    void print_report(const ReportLines &lines);
+    bool download_project(unsigned char *record, const unsigned char *user_data);
+    bool load_temp_firmware(unsigned char *record, std::uint32_t &length);
+    bool open_with_counters(StoredCounters *counters);
+    bool open_storage_transfer(const unsigned char *record);
+    bool send_temp_firmware(const unsigned char *record, std::uint32_t length);
+    bool run_verification();
+    bool open_channel_read(const unsigned char *record, const HeaderFields &fields, int channel);
+    bool end_channel_read();
+    void clear_read_back();
+    bool read_back_program(std::size_t start, std::size_t length);
+    bool verify_channel(int channel, std::array<bool, 4> &differs);
+    bool project_has_voice() const;
+    bool download_voice();
+    bool send_voice();
+    bool check_stored_voice();
+    bool check_stored_voice_channel(int channel, std::array<bool, 4> &differs);
+
     // Connection handshake.
     void print_status_report(const unsigned char (&record)[16]);
     void run_firmware_checks(unsigned char kind_byte);
@@ -172,6 +204,11 @@ private:
     QString m_temp_dir;
     bool m_english = false;
     ChipSettings m_chip;
+    // What the last download sent: the record the verification compares with, the header
+    // of its voice data, and whether the burn counts were added.
+    std::array<unsigned char, RECORD_SIZE> m_sent_record{};
+    std::array<unsigned char, RECORD_SIZE> m_voice_header{};
+    bool m_burn_times_add = false;
     OperationMode m_mode;
     ProgrammerLink m_link;
     // True while a web-file request is running; the connection then starts no firmware update.

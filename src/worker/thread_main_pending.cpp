@@ -7,16 +7,6 @@ void thread_main::slot_firmware_update()
     RequestScope request(*this);
 }
 
-void thread_main::slot_write_to_writor(unsigned char *, unsigned char *, unsigned char *, bool)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_check_to_writor()
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_fir_version(unsigned char *)
 {
     RequestScope request(*this);

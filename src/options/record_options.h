@@ -1,0 +1,12 @@
+#pragma once
+
+struct ChipSettings;
+struct FlashOptions;
+struct OtpOptions;
+
+// The options part of the record (standard layout) for the chip's family, as the options
+// dialog writes it on OK: the OTP encoder for the OTP family, the flash encoder otherwise.
+// Used where a record is made without the dialog (a verification that follows no download
+// of this run, the command line).
+void encode_chip_options(unsigned char *record, const ChipSettings &chip, const FlashOptions &flash,
+                         const OtpOptions &otp, int channel_mode);
