@@ -39,7 +39,6 @@ void MainWindow::slot_web_files()
 {
     emit signal_web_file_init();
     m_form_web_files.show();
-    m_form_web_files.raise();
 }
 
 void MainWindow::slot_web_dialog_close()
