@@ -37,7 +37,6 @@ public:
     QNetworkReply::NetworkError network_error() const { return m_error; }
     // The body, when no sink took it.
     const QByteArray &body() const { return m_body; }
-    bool running() const { return !m_done; }
 
 signals:
     void progress(qint64 received, qint64 total);

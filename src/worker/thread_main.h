@@ -186,7 +186,7 @@ private:
     HttpFetch *start_fetch(const QString &url, qint64 max_bytes, QIODevice *sink = nullptr,
                            QCryptographicHash *hash = nullptr);
     HttpFetch *take_fetch();
-    bool fetch_running() const;
+    bool fetch_pending() const;
     QString fetch_error_text(const HttpFetch &fetch) const;
     QString web_setting(const char *key) const;
     QString literal(const char *chinese, const char *english) const;

@@ -30,7 +30,7 @@ int thread_main::next_update_counter()
 void thread_main::slot_view_update()
 {
     RequestScope request(*this);
-    if (fetch_running()) {
+    if (fetch_pending()) {
         emit signal_print_msg(text(QStringLiteral("MESSAGEBOX/web_error")), red);
         return request.fail();
     }
@@ -103,7 +103,7 @@ const char *const open_failed_english = "Failed to open configuration file";
 void thread_main::slot_update_software(QString name)
 {
     RequestScope request(*this);
-    if (fetch_running())
+    if (fetch_pending())
         return end_update_download(request, text(QStringLiteral("MESSAGEBOX/web_error")), RequestOutcome::failed);
     // The name comes from the server: it may only name a file beside this program.
     if (!plain_file_name(name))

@@ -31,9 +31,10 @@ QNetworkAccessManager &thread_main::network()
     return *m_network;
 }
 
-bool thread_main::fetch_running() const
+bool thread_main::fetch_pending() const
 {
-    return m_fetch && m_fetch->running();
+    // Until its handler took it: a fetch that ended may still have its end to report.
+    return !m_fetch.isNull();
 }
 
 HttpFetch *thread_main::start_fetch(const QString &url, qint64 max_bytes, QIODevice *sink, QCryptographicHash *hash)
@@ -94,7 +95,7 @@ const char *const url_web_files_english = "URL error，please check if the insta
 void thread_main::slot_web_files(int version_id, int, QString usr_name, QString password)
 {
     RequestScope request(*this);
-    if (fetch_running())
+    if (fetch_pending())
         return end_web_request(request, text(QStringLiteral("MESSAGEBOX/web_error")));
     m_web_version.reset();
     const QString setting = web_setting("WebSetting/URL_web_files");
@@ -148,7 +149,7 @@ void thread_main::slot_hex_web_data(int version_id, int write_number, QString us
 {
     RequestScope request(*this);
     // Only after a version reply: its settings go with the burn file.
-    if (fetch_running() || !m_web_version)
+    if (fetch_pending() || !m_web_version)
         return end_web_request(request, text(QStringLiteral("MESSAGEBOX/web_error")));
     const QString setting = web_setting("WebSetting/URL_web_files");
     if (setting.isEmpty())
