@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "options/option_fields.h"
+
 namespace {
 
 bool flag(const QJsonValue &value)
@@ -27,7 +29,7 @@ bool address(const QJsonValue &value, std::uint32_t &out)
         out = static_cast<std::uint32_t>(number);
         return true;
     }
-    return value.isString() && parse_hex_address(value.toString().trimmed(), out);
+    return value.isString() && parse_hex32(value.toString().trimmed(), out);
 }
 
 double number(const QJsonValue &value)
@@ -40,28 +42,6 @@ double number(const QJsonValue &value)
 }
 
 } // namespace
-
-bool parse_hex_address(const QString &text, std::uint32_t &value)
-{
-    if (text.isEmpty() || text.size() > 8)
-        return false;
-    std::uint32_t v = 0;
-    for (const QChar c : text) {
-        const char d = c.toLatin1();
-        int digit = 0;
-        if (d >= '0' && d <= '9')
-            digit = d - '0';
-        else if (d >= 'a' && d <= 'f')
-            digit = d - 'a' + 10;
-        else if (d >= 'A' && d <= 'F')
-            digit = d - 'A' + 10;
-        else
-            return false;
-        v = v * 16 + static_cast<std::uint32_t>(digit);
-    }
-    value = v;
-    return true;
-}
 
 VersionReplyProblem parse_version_reply(const QByteArray &body, VersionReply &out)
 {

@@ -37,6 +37,3 @@ enum class VersionReplyProblem {
 // does not matter) or as a number, and only an address whose calibration is on is
 // checked. Fields the reply lacks read as off, 0 or empty.
 VersionReplyProblem parse_version_reply(const QByteArray &body, VersionReply &out);
-
-// Hexadecimal text, digit by digit: 1 to 8 digits 0-9, a-f or A-F and nothing else.
-bool parse_hex_address(const QString &text, std::uint32_t &value);

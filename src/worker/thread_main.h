@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -191,6 +192,11 @@ private:
     QString web_setting(const char *key) const;
     QString literal(const char *chinese, const char *english) const;
     void end_web_request(RequestScope &request, const QString &tip);
+    // Starts a request of the burn-file service at the address url_for makes of the
+    // setting, its end going to handler; false, with the request ended, when the setting
+    // is missing or makes no address.
+    bool start_web_files_request(RequestScope &request, const std::function<QString(const QString &)> &url_for,
+                                 qint64 max_bytes, void (thread_main::*handler)());
     void on_version_reply();
     void on_burn_file_reply();
     bool adopt_web_image(const ImageBuffer &loaded);

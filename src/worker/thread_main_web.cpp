@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "config/chip_settings.h"
@@ -91,6 +92,25 @@ const char *const url_web_files_english = "URL error，please check if the insta
 
 } // namespace
 
+bool thread_main::start_web_files_request(RequestScope &request, const std::function<QString(const QString &)> &url_for,
+                                          qint64 max_bytes, void (thread_main::*handler)())
+{
+    const QString setting = web_setting("WebSetting/URL_web_files");
+    if (setting.isEmpty()) {
+        end_web_request(request, literal(url_web_files_chinese, url_web_files_english));
+        return false;
+    }
+    HttpFetch *fetch = start_fetch(url_for(setting), max_bytes);
+    if (!fetch) {
+        end_web_request(request, literal("URL为空,上位机错误，请联系上位机开发人员",
+                                         "URL is empty,upper computer error,please continue to develop"));
+        return false;
+    }
+    connect(fetch, &HttpFetch::finished, this, handler);
+    request.continue_later();
+    return true;
+}
+
 // The burn count goes with the burn-file request.
 void thread_main::slot_web_files(int version_id, int, QString usr_name, QString password)
 {
@@ -98,19 +118,13 @@ void thread_main::slot_web_files(int version_id, int, QString usr_name, QString 
     if (fetch_pending())
         return end_web_request(request, text(QStringLiteral("MESSAGEBOX/web_error")));
     m_web_version.reset();
-    const QString setting = web_setting("WebSetting/URL_web_files");
-    if (setting.isEmpty())
-        return end_web_request(request, literal(url_web_files_chinese, url_web_files_english));
-    HttpFetch *fetch =
-        start_fetch(version_url(setting, version_id, usr_name, password, m_version_counter++), DESCRIPTION_LIMIT);
-    if (!fetch)
-        return end_web_request(request, literal("URL为空,上位机错误，请联系上位机开发人员",
-                                                "URL is empty,upper computer error,please continue to develop"));
+    const auto url_for = [&](const QString &setting) {
+        return version_url(setting, version_id, usr_name, password, m_version_counter++);
+    };
     // A connection made for the chip of the reply must not load family firmware meanwhile:
     // the check follows the burn file.
-    m_web_request_busy = true;
-    connect(fetch, &HttpFetch::finished, this, &thread_main::on_version_reply);
-    request.continue_later();
+    if (start_web_files_request(request, url_for, DESCRIPTION_LIMIT, &thread_main::on_version_reply))
+        m_web_request_busy = true;
 }
 
 void thread_main::on_version_reply()
@@ -151,19 +165,13 @@ void thread_main::slot_hex_web_data(int version_id, int write_number, QString us
     // Only after a version reply: its settings go with the burn file.
     if (fetch_pending() || !m_web_version)
         return end_web_request(request, text(QStringLiteral("MESSAGEBOX/web_error")));
-    const QString setting = web_setting("WebSetting/URL_web_files");
-    if (setting.isEmpty())
-        return end_web_request(request, literal(url_web_files_chinese, url_web_files_english));
-    const QString tag = unique_tag(static_cast<std::uint32_t>(std::time(nullptr)));
-    HttpFetch *fetch = start_fetch(burn_file_url(setting, usr_name, password, version_id, write_number,
-                                                 driver_chip_Code, m_english, tag, m_burn_file_counter++),
-                                   HEX_TEXT_LIMIT);
-    if (!fetch)
-        return end_web_request(request, literal("URL为空,上位机错误，请联系上位机开发人员",
-                                                "URL is empty,upper computer error,please continue to develop"));
-    m_web_burn_count = write_number;
-    connect(fetch, &HttpFetch::finished, this, &thread_main::on_burn_file_reply);
-    request.continue_later();
+    const auto url_for = [&](const QString &setting) {
+        const QString tag = unique_tag(static_cast<std::uint32_t>(std::time(nullptr)));
+        return burn_file_url(setting, usr_name, password, version_id, write_number, driver_chip_Code, m_english, tag,
+                             m_burn_file_counter++);
+    };
+    if (start_web_files_request(request, url_for, HEX_TEXT_LIMIT, &thread_main::on_burn_file_reply))
+        m_web_burn_count = write_number;
 }
 
 void thread_main::on_burn_file_reply()
