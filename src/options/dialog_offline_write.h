@@ -72,6 +72,9 @@ private slots:
 private:
     QString text(const char *key) const;
     void warn(const char *key);
+    void warn_text(const QString &message);
+    std::array<QString, CUSTOM_WORDS> word_texts() const;
+    void show_word_texts(const std::array<QString, CUSTOM_WORDS> &texts);
     void apply_texts();
     void fill_combos();
     void reset_availability();

@@ -1,3 +1,5 @@
 list(APPEND OMBREL_GUI_SOURCES
   ui/pictures.cpp
-  ui/prompts.cpp)
+  ui/prompts.cpp
+  ui/qt_language.cpp
+  ui/field_width.cpp)

@@ -9,6 +9,7 @@
 #include "config/chip_settings.h"
 #include "config/texts.h"
 #include "link/programmer_link.h"
+#include "platform/regular_file.h"
 
 class QSettings;
 
@@ -119,7 +120,7 @@ private:
 
     // Program image: loading the user's program file and reporting the outcome.
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
-    bool report_image_load(const QString &file_path);
+    bool report_image_load(const QString &file_path, const FileRead &read);
 
     // Connection handshake.
     void print_status_report(const unsigned char (&record)[16]);

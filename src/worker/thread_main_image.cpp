@@ -3,6 +3,8 @@
 #include <QColor>
 
 #include "config/chip_settings.h"
+#include "config/file_messages.h"
+#include "image/hex_parser.h"
 #include "image/image_buffer.h"
 #include "image/program_load.h"
 #include "config/report_colours.h"
@@ -37,12 +39,18 @@ void thread_main::slot_change_input_file_thread(QString, QString, int)
 
 bool thread_main::load_user_program(const QString &file_path, const QString &file_type, bool check_code_size)
 {
-    load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
-    return report_image_load(file_path);
+    const FileRead read = load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
+    return report_image_load(file_path, read);
 }
 
-bool thread_main::report_image_load(const QString &file_path)
+bool thread_main::report_image_load(const QString &file_path, const FileRead &read)
 {
+    if (read.problem != FileProblem::none) {
+        emit signal_print_msg(m_texts ? file_problem_text(*m_texts, read, file_path, HEX_FILE_LIMIT) : file_path,
+                              report_colour(ReportKind::error));
+        emit signal_input_files_msg(QString());
+        return false;
+    }
     const char *error_key = nullptr;
     switch (main_image.state) {
     case IMAGE_USABLE:
@@ -65,7 +73,10 @@ bool thread_main::report_image_load(const QString &file_path)
         break;
     }
     if (error_key) {
-        print_key(QLatin1String(error_key), report_colour(ReportKind::error));
+        // The line names the file, so that a failure in a series of loads can be told apart.
+        const QString line =
+            text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(text(QLatin1String(error_key)), file_path);
+        emit signal_print_msg(line, report_colour(ReportKind::error));
         emit signal_input_files_msg(QString());
         return false;
     }

@@ -165,21 +165,67 @@ private slots:
         QCOMPARE(current_chip.chip_name, child<QComboBox>(&w, "comboBox_chip")->itemText(0));
     }
 
-    void empty_or_binary_user_files_start_cleanly()
+    void a_damaged_catalogue_is_offered_for_restoring_data()
     {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("empty, restored") << QByteArray() << int(QMessageBox::Yes);
+        QTest::newRow("binary, kept") << QByteArray("\x00\x01[[=\xff\n", 7) << int(QMessageBox::No);
+        QTest::newRow("unbalanced quote, restored")
+            << QByteArray("[a1ZKA-1001]\nchip_type=2\ndescription=\"open\n[a2ZKA-1002]\nchip_type=2\n")
+            << int(QMessageBox::Yes);
+    }
+    void a_damaged_catalogue_is_offered_for_restoring()
+    {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(int, answer);
         QDir().mkpath(per_user_dir());
         QFile chip(per_user_dir() + "/ALL_chip_msg.ini");
         QVERIFY(chip.open(QIODevice::WriteOnly));
+        chip.write(catalogue);
         chip.close();
-        QFile conf(per_user_dir() + "/ALL_conf_msg.ini");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QByteArray("\x00\x01[[=\xff\n", 7));
-        conf.close();
+        QStringList asked;
+        set_message_handler([&](const MessageRequest &request) {
+            asked << request.text;
+            return QMessageBox::StandardButton(answer);
+        });
         MainWindow w;
         QSignalSpy connects(&w, &MainWindow::signal_connect);
         emit w.signal_init();
-        QCOMPARE(child<QComboBox>(&w, "comboBox_chip")->count(), 0);
+        set_message_handler([this](const MessageRequest &request) {
+            m_messages << request.title + "|" + request.text;
+            return QMessageBox::Yes;
+        });
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(per_user_dir() + "/ALL_chip_msg.ini"));
+        QVERIFY(asked.first().endsWith(w.files().text("MESSAGEBOX/catalogue_restore")));
+        auto *chips = child<QComboBox>(&w, "comboBox_chip");
+        const QString pane = child<QTextEdit>(&w, "textEdit_output_msg")->toPlainText();
+        if (answer == QMessageBox::Yes) {
+            QVERIFY(chips->count() > 10);
+            QVERIFY(pane.isEmpty());
+        } else {
+            QCOMPARE(chips->count(), 0);
+            QVERIFY(pane.contains(per_user_dir() + "/ALL_chip_msg.ini"));
+        }
         QCOMPARE(connects.count(), 0);
+    }
+
+    void start_warnings_reach_the_pane_once()
+    {
+        // A folder where the configuration should be: it is neither read nor written, and the
+        // pane says so once, after the login.
+        QDir().mkpath(per_user_dir() + "/ALL_conf_msg.ini");
+        MainWindow w;
+        auto *pane = child<QTextEdit>(&w, "textEdit_output_msg");
+        QVERIFY(pane->toPlainText().isEmpty());
+        emit w.signal_init();
+        child<QAction>(&w, "action_english")->trigger();
+        const QString expected =
+            w.files().texts_of(false)->text("OPERATION_TIPS/file_not_regular").arg(per_user_dir() + "/ALL_conf_msg.ini");
+        QCOMPARE(pane->toPlainText(), expected);
+        QCOMPARE(pane->document()->firstBlock().begin().fragment().charFormat().foreground().color(),
+                 QColor(Qt::red));
     }
 
     void wheel_never_changes_the_chip()
