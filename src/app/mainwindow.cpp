@@ -15,6 +15,7 @@
 #include "app/my_event_filter.h"
 #include "app/window_size.h"
 #include "ui/button_style.h"
+#include "ui/selection_style.h"
 #include "ui/pictures.h"
 #include "ui/prompts.h"
 #include "ui/qt_language.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     // would then be drawn in the highlight's white on the pale colour.
     setStyleSheet(QStringLiteral("QMainWindow, QMenuBar {background-color: rgb(219, 230, 244);}"
                                  "QMenuBar::item:selected {background-color: rgb(5,101,255); color: white;}"));
+    use_readable_selection();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     allocate_voice_store();

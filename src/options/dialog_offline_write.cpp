@@ -2,6 +2,7 @@
 
 #include "ui/field_width.h"
 #include "ui/prompts.h"
+#include "ui/screen_fit.h"
 #include "config/file_messages.h"
 #include "config/program_files.h"
 #include "options/flash_record.h"
@@ -15,6 +16,7 @@
 
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +145,13 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
     restore_widgets();
     m_options_at_open = m_options;
     m_user_data_at_open = m_own_user_data;
+
+    // As large as the option groups need, within the screen; beyond that they scroll,
+    // while OK and Cancel below them stay in view.
+    layout()->activate();
+    const QSize around = sizeHint() - ui->scrollArea_options->sizeHint();
+    resize_within_screen(this, ui->scrollAreaWidgetContents->sizeHint() + around +
+                                   QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
 }
 
 void Dialog_offline_write::reset_availability()
