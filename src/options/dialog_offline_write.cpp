@@ -44,6 +44,14 @@ QList<QWidget *> form_widgets(const QWidget *dialog)
 // A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
 constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
 
+// Fixes a sub-dialog at its size, grown where the texts of the language just set need more.
+void fix_size_to_contents(QDialog &dialog)
+{
+    dialog.setMinimumSize(0, 0);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog.setFixedSize(dialog.geometry().size().expandedTo(dialog.sizeHint()));
+}
+
 QString hex_text(std::uint32_t v, int width)
 {
     return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0'));
@@ -456,9 +464,9 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
         m_options.write_mask = write_mask_for_level(m_family, index, m_options.write_mask);
         return;
     }
-    m_protect.setFixedSize(m_protect.geometry().size());
     m_protect.set_chip(m_family);
     emit signal_write_protect_init();
+    fix_size_to_contents(m_protect);
     if (exec_dialog(m_protect) == QDialog::Accepted) {
         m_options.write_level = 2;
         m_options.write_mask = m_protect.mask();
@@ -508,8 +516,8 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
         ui->textBrowser_custom_erase_tip->hide();
         return;
     }
-    m_custom_erase.setFixedSize(m_custom_erase.geometry().size());
     emit signal_offline_custom_erase_init(static_cast<char>(m_chip.chip_type));
+    fix_size_to_contents(m_custom_erase);
     ui->textBrowser_custom_erase_tip->show();
     if (exec_dialog(m_custom_erase) != QDialog::Accepted) {
         m_options.erase_mode = ERASE_NONE;

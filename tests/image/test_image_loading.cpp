@@ -62,6 +62,8 @@ private slots:
     void chip_change_forgets_the_image();
     void command_line_load_data();
     void command_line_load();
+    void command_line_usage_data();
+    void command_line_usage();
 
 private:
     void write(const QString &name, const QByteArray &text);
@@ -287,6 +289,31 @@ void TestImageLoading::command_line_load()
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), lines);
+    QCOMPARE(cli.exitCode(), exit_code);
+}
+
+void TestImageLoading::command_line_usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit_code");
+    // Asked for, the usage is an answer; after a wrong command line it is a refusal.
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("-h") << QStringList{"-h"} << 0;
+    QTest::newRow("no command") << QStringList() << 2;
+    QTest::newRow("unknown command") << QStringList{"fly"} << 2;
+}
+
+void TestImageLoading::command_line_usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit_code);
+    QProcess cli;
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"), arguments);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY(out.startsWith(QStringLiteral("usage: ombrel-cli COMMAND")));
+    QVERIFY(out.contains(QStringLiteral("load FILE")));
     QCOMPARE(cli.exitCode(), exit_code);
 }
 

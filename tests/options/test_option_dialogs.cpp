@@ -520,7 +520,11 @@ void TestOptionDialogs::custom_erase_flow()
     Buffers b;
     open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0);
     QString typed = QStringLiteral("2,3,(5,8)");
+    QSize fixed;
+    QSize needed;
     set_dialog_handler([&](QDialog &d) {
+        fixed = d.minimumSize() == d.maximumSize() ? d.size() : QSize();
+        needed = d.sizeHint();
         driver.fill(&d, QStringLiteral("textEdit_nvr=") + typed);
         DialogDriver::press(&d, "pushButton_ok");
         return d.result();
@@ -528,6 +532,10 @@ void TestOptionDialogs::custom_erase_flow()
     auto *combo = widget<QComboBox>(&dialog, "comboBox_erase_mode");
     auto *tip = widget<QTextBrowser>(&dialog, "textBrowser_custom_erase_tip");
     activate(combo, 2);
+    // Fixed at a size that holds its texts (the English ones are the longer).
+    QVERIFY(fixed.isValid());
+    QVERIFY2(fixed.width() >= needed.width() && fixed.height() >= needed.height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(fixed.width()).arg(needed.width())));
     QCOMPARE(tip->toPlainText(), QStringLiteral("Erase Nvr sector:2,3,5,6,7,8\nflash sector not erased"));
     DialogDriver::press(&dialog, "pushButton_ok");
     QCOMPARE(b.at(173, 1), QByteArray("80"));
