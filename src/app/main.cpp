@@ -25,8 +25,8 @@ int main(int argc, char *argv[])
     const QIcon icon(QStringLiteral(":/res/logo-256.ico"));
 
     if (!ensure_home_folder()) {
-        show_message(QMessageBox::Critical, QStringLiteral("Ombrel"), no_home_text(QCoreApplication::applicationDirPath()),
-                     QMessageBox::Ok);
+        show_message(QMessageBox::Critical, QStringLiteral("Ombrel"),
+                     no_home_text(QCoreApplication::applicationDirPath()), QMessageBox::Ok);
         return 1;
     }
 

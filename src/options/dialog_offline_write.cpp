@@ -95,6 +95,14 @@ void Dialog_offline_write::warn_text(const QString &message)
     show_message(QMessageBox::Warning, text("OFFLINEWRITERDIALOG/msg_title"), message, QMessageBox::Ok, this);
 }
 
+void Dialog_offline_write::warn_file_problem(const FileRead &read, const QString &path, qint64 limit)
+{
+    // The dialog's own message first, then the file's problem in its own words.
+    const char *key =
+        read.problem == FileProblem::too_large ? "MESSAGEBOX/file_size_over" : "MESSAGEBOX/file_open_fail";
+    warn_text(text(key) + QLatin1Char('\n') + file_problem_text(*m_files.texts(), read, path, limit));
+}
+
 QLineEdit *Dialog_offline_write::word_field(int word) const
 {
     return findChild<QLineEdit *>(QStringLiteral("lineEdit_data%1_flash").arg(word));
@@ -561,7 +569,7 @@ void Dialog_offline_write::on_pushButton_voice_file_clicked()
         return;
     }
     ui->lineEdit_voice_file->clear();
-    warn_text(file_problem_text(*m_files.texts(), read, path, VOICE_DATA_SIZE));
+    warn_file_problem(read, path, VOICE_DATA_SIZE);
 }
 
 void Dialog_offline_write::on_pushButton_burn_files_clicked()
@@ -573,7 +581,7 @@ void Dialog_offline_write::on_pushButton_burn_files_clicked()
     const FileRead read = read_regular_file(path, USER_DATA_TEXT_LIMIT);
     if (read.problem != FileProblem::none) {
         ui->lineEdit_burn_file_name->clear();
-        warn_text(file_problem_text(*m_files.texts(), read, path, USER_DATA_TEXT_LIMIT));
+        warn_file_problem(read, path, USER_DATA_TEXT_LIMIT);
         return;
     }
     std::vector<unsigned char> data(USER_DATA_SIZE, 0xFF);

@@ -12,7 +12,8 @@ void fit_line_edit_to(QLineEdit *field, const QString &widest)
     const int text = field->fontMetrics().horizontalAdvance(widest) + 2 * 2 + margins.left() + margins.right() + 1;
     QStyleOptionFrame option;
     option.initFrom(field);
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
     const QSize size =
         field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, field->sizeHint().height()), field);
     if (field->minimumWidth() < size.width())

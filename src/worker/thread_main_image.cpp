@@ -45,12 +45,6 @@ bool thread_main::load_user_program(const QString &file_path, const QString &fil
 
 bool thread_main::report_image_load(const QString &file_path, const FileRead &read)
 {
-    if (read.problem != FileProblem::none) {
-        emit signal_print_msg(m_texts ? file_problem_text(*m_texts, read, file_path, HEX_FILE_LIMIT) : file_path,
-                              report_colour(ReportKind::error));
-        emit signal_input_files_msg(QString());
-        return false;
-    }
     const char *error_key = nullptr;
     switch (main_image.state) {
     case IMAGE_USABLE:
@@ -73,9 +67,13 @@ bool thread_main::report_image_load(const QString &file_path, const FileRead &re
         break;
     }
     if (error_key) {
-        // The line names the file, so that a failure in a series of loads can be told apart.
+        // The line names the file, so that a failure in a series of loads can be told apart,
+        // and a problem with the file itself in its own words, with the system's reason.
+        const QString failure = text(QLatin1String(error_key));
         const QString line =
-            text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(text(QLatin1String(error_key)), file_path);
+            read.problem != FileProblem::none && m_texts
+                ? failure + QLatin1Char(' ') + file_problem_text(*m_texts, read, file_path, HEX_FILE_LIMIT)
+                : text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(failure, file_path);
         emit signal_print_msg(line, report_colour(ReportKind::error));
         emit signal_input_files_msg(QString());
         return false;

@@ -140,7 +140,8 @@ void TestImageLoading::one_red_line_per_failure_data()
     QTest::addColumn<QString>("key");
 
     const QByteArray data = hex_record(0, 0, QByteArray("\x01\x02", 2));
-    // Problems with the file itself: their own message, with the path and the system's reason.
+    // Problems with the file itself: the failure's key, then the problem in its own words,
+    // with the path and the system's reason.
     QTest::newRow("missing") << "missing" << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
                              << QStringLiteral("OPERATION_TIPS/file_missing");
     QTest::newRow("a folder") << "folder" << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
@@ -197,11 +198,11 @@ void TestImageLoading::one_red_line_per_failure()
     if (file == QLatin1String("text"))
         line = english("OPERATION_TIPS/failed_file").arg(line, path);
     else if (file == QLatin1String("missing"))
-        line = line.arg(path, qt_error_string(ENOENT));
+        line = english("OPERATION_TIPS/files_not_open") + ' ' + line.arg(path, qt_error_string(ENOENT));
     else if (file == QLatin1String("large"))
-        line = line.arg(path).arg(64 * 1024 * 1024);
+        line = english("OPERATION_TIPS/files_format_err") + ' ' + line.arg(path).arg(64 * 1024 * 1024);
     else
-        line = line.arg(path);
+        line = english("OPERATION_TIPS/files_not_open") + ' ' + line.arg(path);
     QCOMPARE(int(main_image.state), state);
     QCOMPARE(capture.texts(), QStringList{line});
     QCOMPARE(capture.count_in(Qt::red), 1);
@@ -271,8 +272,8 @@ void TestImageLoading::command_line_load_data()
                        english("OPERATION_TIPS/failed_file").arg(english("OPERATION_TIPS/files_address_err"), window)};
     const QString missing = fixture(QStringLiteral("missing.hex"));
     QTest::newRow("missing file") << missing << QStringLiteral("ZKA-1002") << 1
-                                  << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/file_missing")
-                                                                                  .arg(missing, qt_error_string(ENOENT))};
+                                  << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_not_open") +
+                                                 ' ' + english("OPERATION_TIPS/file_missing").arg(missing, qt_error_string(ENOENT))};
 }
 
 void TestImageLoading::command_line_load()

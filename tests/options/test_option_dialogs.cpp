@@ -744,15 +744,17 @@ void TestOptionDialogs::user_data_and_voice_files()
     // Each file problem has its own message, with the path, the limit or the system's reason.
     answer = big_path;
     DialogDriver::press(&dialog, "pushButton_voice_file");
-    QCOMPARE(driver.messages,
-             QStringList{driver.text("OPERATION_TIPS/file_too_large").arg(big_path).arg(VOICE_DATA_SIZE)});
+    QCOMPARE(driver.messages, QStringList{driver.text("MESSAGEBOX/file_size_over") + '\n' +
+                                          driver.text("OPERATION_TIPS/file_too_large").arg(big_path).arg(VOICE_DATA_SIZE)});
     QVERIFY(widget<QLineEdit>(&dialog, "lineEdit_voice_file")->text().isEmpty());
     answer = dir.filePath(QStringLiteral("missing.bin"));
     DialogDriver::press(&dialog, "pushButton_voice_file");
-    QCOMPARE(driver.messages.last(), driver.text("OPERATION_TIPS/file_missing").arg(answer, qt_error_string(ENOENT)));
+    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/file_open_fail") + '\n' +
+                                         driver.text("OPERATION_TIPS/file_missing").arg(answer, qt_error_string(ENOENT)));
     answer = dir.path();
     DialogDriver::press(&dialog, "pushButton_voice_file");
-    QCOMPARE(driver.messages.last(), driver.text("OPERATION_TIPS/file_not_regular").arg(answer));
+    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/file_open_fail") + '\n' +
+                                         driver.text("OPERATION_TIPS/file_not_regular").arg(answer));
     answer = voice_path;
     DialogDriver::press(&dialog, "pushButton_voice_file");
     QCOMPARE(filters.first(), QStringLiteral("TEXT Files(*.txt *.TXT)"));
