@@ -415,6 +415,23 @@ private slots:
         qputenv("HOME", saved);
     }
 
+    void read_only_copies_are_said()
+    {
+        // The administrator may write anything, so only an ordinary account sees the copies
+        // as read-only.
+        if (geteuid() == 0)
+            QSKIP("runs as root, for whom no file is read-only");
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
+        ensure_user_copies(paths);
+        QVERIFY(QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner));
+        ProgramFiles files(program_dir);
+        files.use_english(true);
+        QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/settings_not_saved").arg(paths.user_conf_file)});
+        QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void a_damaged_catalogue_is_offered_for_restoring()
     {
         const QString program_dir = shipped_program_dir();
