@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "sim/sim_stored_project.h"
+
 namespace {
 
 // A file larger than this is no emulator setting.
@@ -22,7 +24,9 @@ const QStringList &known_keys()
         QStringLiteral("device/count"),          QStringLiteral("device/foreign"),
         QStringLiteral("device/chip_id"),        QStringLiteral("device/chip_type"),
         QStringLiteral("device/custom_data_reply"), QStringLiteral("device/operate_reply"),
-        QStringLiteral("device/idle_timeout_ms"), QStringLiteral("bridge/latency_ms"),
+        QStringLiteral("device/idle_timeout_ms"), QStringLiteral("device/storage"),
+        QStringLiteral("device/burns"),          QStringLiteral("device/corrupt"),
+        QStringLiteral("bridge/latency_ms"),
         QStringLiteral("bridge/speed"),          QStringLiteral("fault/kind"),
         QStringLiteral("fault/exchange"),        QStringLiteral("fault/step"),
         QStringLiteral("fault/byte"),            QStringLiteral("fault/delay_ms"),
@@ -217,6 +221,35 @@ void read_foreign(SimIni &ini, SimConfig &config)
     }
 }
 
+void read_corrupt(SimIni &ini, SimConfig &config)
+{
+    const QString key = QStringLiteral("device/corrupt");
+    if (!ini.has(key) || ini.raw(key) == QLatin1String("none"))
+        return;
+    for (const QString &item : ini.raw(key).split(QLatin1Char(','))) {
+        int64_t offset = 0;
+        if (!parse_number(item.trimmed(), &offset) || offset < 0 || offset >= SIM_PROGRAM_CAPACITY ||
+            config.corrupt.contains(int(offset))) {
+            ini.problem(key, QStringLiteral("none, or different program offsets below %1 separated by commas")
+                                 .arg(SIM_PROGRAM_CAPACITY));
+            config.corrupt.clear();
+            return;
+        }
+        config.corrupt.append(int(offset));
+    }
+}
+
+void read_storage(SimIni &ini, SimConfig &config)
+{
+    const QString key = QStringLiteral("device/storage");
+    QString path;
+    if (!ini.single(key, &path))
+        return;
+    if (path.isEmpty())
+        ini.problem(key, QStringLiteral("names no file"));
+    config.storage = path;
+}
+
 void read_device(SimIni &ini, SimConfig &config)
 {
     ini.number_or_word("device/index", config.index, 0, 4, "none", SIM_NO_DEVICE);
@@ -227,6 +260,9 @@ void read_device(SimIni &ini, SimConfig &config)
     ini.number("device/custom_data_reply", config.custom_data_reply, 0, 0xFF);
     ini.number("device/operate_reply", config.operate_reply, 0, 0xFF);
     ini.number("device/idle_timeout_ms", config.idle_timeout_ms, 1, 3600 * 1000);
+    read_storage(ini, config);
+    ini.number("device/burns", config.burns, 0, 0xFFFF);
+    read_corrupt(ini, config);
 
     const QString count_key = QStringLiteral("device/count");
     if (config.index != SIM_NO_DEVICE && config.index + config.count > 5)
@@ -307,6 +343,14 @@ const QStringList &sim_step_names()
         QStringLiteral("read_id"),  QStringLiteral("id_data"),    QStringLiteral("id_end"),
         QStringLiteral("start"),    QStringLiteral("address"),    QStringLiteral("byte_sum"),
         QStringLiteral("custom_data"), QStringLiteral("operate_ack"),
+        // the burn counters, a download and its voice step, a verification and the
+        // stored-data check (sim_download.cpp, sim_verify.cpp)
+        QStringLiteral("counters"), QStringLiteral("counters_data"), QStringLiteral("record"),
+        QStringLiteral("end"), QStringLiteral("firmware_length"), QStringLiteral("firmware_end"),
+        QStringLiteral("voice_record"), QStringLiteral("voice_tail_command"), QStringLiteral("voice_tail"),
+        QStringLiteral("voice_end"), QStringLiteral("verify_record"), QStringLiteral("record_area"),
+        QStringLiteral("program_data"), QStringLiteral("verify_end"), QStringLiteral("voice_check_record"),
+        QStringLiteral("voice_record_area"), QStringLiteral("voice_check_data"), QStringLiteral("voice_check_end"),
         // BrixTool's exchanges (sim/brix_device.h)
         QStringLiteral("brix_hello"), QStringLiteral("brix_command"), QStringLiteral("brix_params"),
         QStringLiteral("brix_address"), QStringLiteral("brix_data"), QStringLiteral("brix_header"),

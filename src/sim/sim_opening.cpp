@@ -1,7 +1,8 @@
 // The programmer's side of the opening sequence that every operation starts with. The
 // programmer expects each byte in its place: a byte that does not belong there is not
 // answered, and the programmer goes on waiting for the right one (its idle time-out ends
-// the wait).
+// the wait). Once the opening is accepted, the operation's data phase, if it has one
+// (sim_start_data_phase), takes the bytes that follow within the same exchange.
 #include "sim/programmer_sim.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
@@ -48,6 +49,8 @@ public:
 
     bool take(uint8_t b) override
     {
+        if (m_data_phase)
+            return m_data_phase->take(b);
         switch (m_step) {
         case Step::operate_first:
             return operate(b, Step::vpp);
@@ -199,9 +202,8 @@ private:
         SimDeviceState &state = m_device.state();
         state.opening = m_record;
         ++state.operations_opened;
-        // The data phases of the operations are not modelled yet: the programmer waits for
-        // the next command.
-        return false;
+        m_data_phase = sim_start_data_phase(m_device, m_record);
+        return m_data_phase != nullptr;
     }
 
     ProgrammerSim &m_device;
@@ -209,6 +211,7 @@ private:
     SimOpeningRecord m_record;
     Step m_step = Step::vpp;
     QByteArray m_frame;
+    std::unique_ptr<SimExchange> m_data_phase;
 };
 
 } // namespace
