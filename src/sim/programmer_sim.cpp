@@ -99,10 +99,10 @@ bool ProgrammerSim::power_up_storage(QString *problem)
 void ProgrammerSim::simulate_burns(int per_channel)
 {
     m_state.project.simulate_burns(per_channel);
-    project_changed();
+    memory_changed();
 }
 
-void ProgrammerSim::project_changed()
+void ProgrammerSim::memory_changed()
 {
     if (m_config.storage.isEmpty())
         return;

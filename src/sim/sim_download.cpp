@@ -45,7 +45,8 @@
 // exchange and stores nothing; so does a wrong byte where 0xAA, 0x55 or 0x37 belongs, which
 // is not answered. A host that sends less than announced meets silence at its end byte,
 // which the programmer takes as data. The programmer keeps the program and voice CRCs of
-// the record for its own offline checks and does not recompute them here.
+// the record for its own offline checks and does not recompute them here; it takes the
+// series from the record and does not hold it against the family it serves.
 #include <algorithm>
 
 #include "platform/crc16.h"
@@ -366,14 +367,14 @@ private:
     void commit_program()
     {
         m_device.state().project.store_program(m_record, m_user_data, m_program, m_firmware);
-        m_device.project_changed();
+        m_device.memory_changed();
     }
 
     void commit_voice()
     {
         const int tail = std::max(voice_length() - VOICE_SPLIT, 0);
         m_device.state().project.store_voice(m_record, m_voice_data + m_voice_tail.left(tail));
-        m_device.project_changed();
+        m_device.memory_changed();
     }
 
     ProgrammerSim &m_device;
