@@ -166,6 +166,23 @@ public:
         target = int(value);
     }
 
+    // none, or different numbers from 0 to high separated by commas (what names them).
+    void distinct_numbers(const char *name, QList<int> &target, int64_t high, const QString &what)
+    {
+        const QString key = QLatin1String(name);
+        if (!has(key) || raw(key) == QLatin1String("none"))
+            return;
+        for (const QString &item : raw(key).split(QLatin1Char(','))) {
+            int64_t value = 0;
+            if (!parse_number(item.trimmed(), &value) || value < 0 || value > high || target.contains(int(value))) {
+                problem(key, QStringLiteral("none, or different %1 separated by commas").arg(what));
+                target.clear();
+                return;
+            }
+            target.append(int(value));
+        }
+    }
+
     // One of the words, as its index; -1 when absent or not one of them (named).
     int word(const char *name, const QStringList &words)
     {
@@ -205,40 +222,6 @@ void read_status(SimIni &ini, SimStatus &s)
     ini.number_or_word("status/firmware_kind", s.firmware_kind, 0, 0xFF, "follow", SIM_FOLLOW_HOST);
 }
 
-void read_foreign(SimIni &ini, SimConfig &config)
-{
-    const QString key = QStringLiteral("device/foreign");
-    if (!ini.has(key) || ini.raw(key) == QLatin1String("none"))
-        return;
-    for (const QString &item : ini.raw(key).split(QLatin1Char(','))) {
-        int64_t index = 0;
-        if (!parse_number(item.trimmed(), &index) || index < 0 || index > 4 || config.foreign.contains(int(index))) {
-            ini.problem(key, QStringLiteral("none, or different indices from 0 to 4 separated by commas"));
-            config.foreign.clear();
-            return;
-        }
-        config.foreign.append(int(index));
-    }
-}
-
-void read_corrupt(SimIni &ini, SimConfig &config)
-{
-    const QString key = QStringLiteral("device/corrupt");
-    if (!ini.has(key) || ini.raw(key) == QLatin1String("none"))
-        return;
-    for (const QString &item : ini.raw(key).split(QLatin1Char(','))) {
-        int64_t offset = 0;
-        if (!parse_number(item.trimmed(), &offset) || offset < 0 || offset >= SIM_PROGRAM_CAPACITY ||
-            config.corrupt.contains(int(offset))) {
-            ini.problem(key, QStringLiteral("none, or different program offsets below %1 separated by commas")
-                                 .arg(SIM_PROGRAM_CAPACITY));
-            config.corrupt.clear();
-            return;
-        }
-        config.corrupt.append(int(offset));
-    }
-}
-
 void read_storage(SimIni &ini, SimConfig &config)
 {
     const QString key = QStringLiteral("device/storage");
@@ -254,7 +237,7 @@ void read_device(SimIni &ini, SimConfig &config)
 {
     ini.number_or_word("device/index", config.index, 0, 4, "none", SIM_NO_DEVICE);
     ini.number("device/count", config.count, 1, 5);
-    read_foreign(ini, config);
+    ini.distinct_numbers("device/foreign", config.foreign, 4, QStringLiteral("indices from 0 to 4"));
     ini.number("device/chip_id", config.chip_id, 0, 0xFFFF);
     ini.number_or_word("device/chip_type", config.chip_type, 1, 10, "follow", SIM_FOLLOW_HOST);
     ini.number("device/custom_data_reply", config.custom_data_reply, 0, 0xFF);
@@ -262,7 +245,8 @@ void read_device(SimIni &ini, SimConfig &config)
     ini.number("device/idle_timeout_ms", config.idle_timeout_ms, 1, 3600 * 1000);
     read_storage(ini, config);
     ini.number("device/burns", config.burns, 0, 0xFFFF);
-    read_corrupt(ini, config);
+    ini.distinct_numbers("device/corrupt", config.corrupt, SIM_PROGRAM_CAPACITY - 1,
+                         QStringLiteral("program offsets below %1").arg(SIM_PROGRAM_CAPACITY));
 
     const QString count_key = QStringLiteral("device/count");
     if (config.index != SIM_NO_DEVICE && config.index + config.count > 5)

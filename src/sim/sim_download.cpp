@@ -51,6 +51,7 @@
 
 #include "platform/crc16.h"
 #include "sim/programmer_sim.h"
+#include "sim/sim_bytes.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
 
@@ -65,6 +66,7 @@ constexpr uint8_t VOICE_CLOSE = 0x55;
 constexpr uint32_t VOICE_ADDRESS = 0x40000000;
 constexpr int VOICE_SPLIT = 0x3FC00;
 constexpr int VOICE_TAIL_SIZE = SIM_VOICE_MAX - VOICE_SPLIT;
+constexpr int PROGRAM_LENGTH = 5;
 constexpr int SERIES = 9;
 constexpr int OPTIONS = 10;
 constexpr uint8_t TEMPERATURE_CALIBRATION = 0x04;
@@ -74,25 +76,9 @@ constexpr int FIRMWARE_LENGTH = 180;
 constexpr int VOICE_LENGTH = 287;
 constexpr int RECORD_CRC = 510;
 
-int bits(uint8_t b)
-{
-    return __builtin_popcount(b);
-}
-
-uint32_t be32(const QByteArray &b, int i)
-{
-    return uint32_t(uint8_t(b[i])) << 24 | uint32_t(uint8_t(b[i + 1])) << 16 | uint32_t(uint8_t(b[i + 2])) << 8 |
-           uint8_t(b[i + 3]);
-}
-
-void put32(QByteArray &out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char(v >> shift));
-}
-
 // Frames of a fixed number of data bytes, each closed by the bit count of its data: the
-// data goes to the target, a check byte that does not match marks the stream broken.
+// data goes to the target, a check byte that does not match marks the transfer broken
+// (for good: the streams that follow do not heal it).
 class FrameStream {
 public:
     void begin(QByteArray *target, int frames, int data_bytes)
@@ -109,7 +95,7 @@ public:
     {
         if (m_at < m_data_bytes) {
             m_target->append(char(b));
-            m_sum += bits(b);
+            m_sum += sim_bit_count(b);
             ++m_at;
             return false;
         }
@@ -136,8 +122,8 @@ public:
     {
         m_record.reserve(SIM_RECORD_SIZE);
         m_record.append(char(opening.vpp));
-        put32(m_record, opening.address);
-        put32(m_record, opening.byte_sum);
+        sim_put32(m_record, opening.address);
+        sim_put32(m_record, opening.byte_sum);
     }
 
     bool take(uint8_t b) override
@@ -146,28 +132,17 @@ public:
         case Step::record:
             m_record.append(char(b));
             return m_record.size() < SIM_RECORD_SIZE || record_complete();
-        case Step::user_data:
-            return !m_frames.take(b) || after_user_data();
-        case Step::program:
-            return !m_frames.take(b) || end_next();
+        case Step::frames:
+            return !m_frames.take(b) || (this->*m_then)();
         case Step::end:
             return end(b);
         case Step::phase:
             return phase(b);
         case Step::firmware_length:
             return firmware_length(b);
-        case Step::firmware:
-            return !m_frames.take(b) || firmware_end_next();
-        case Step::firmware_end:
-            return firmware_end(b);
         case Step::voice_tail_command:
-            return voice_tail_command(b);
-        case Step::voice_tail:
-            return !m_frames.take(b) || voice_tail_done();
-        case Step::voice_main:
-            return !m_frames.take(b) || voice_end_next();
-        case Step::voice_end:
-            return voice_end(b);
+            return b == VOICE_TAIL && m_device.ack("voice_tail_command") &&
+                   stream(&m_voice_tail, VOICE_TAIL_SIZE, 1, &Download::voice_tail_done);
         case Step::voice_close:
             if (b == VOICE_CLOSE)
                 commit_voice();
@@ -177,44 +152,48 @@ public:
     }
 
 private:
-    enum class Step {
-        record,
-        user_data,
-        program,
-        end,
-        phase,
-        firmware_length,
-        firmware,
-        firmware_end,
-        voice_tail_command,
-        voice_tail,
-        voice_main,
-        voice_end,
-        voice_close,
-    };
+    enum class Step { record, frames, end, phase, firmware_length, voice_tail_command, voice_close };
+    // The end byte after the program, after the firmware, after the voice data.
+    enum class End { program, firmware, voice };
+    // What follows a stream of frames.
+    using Then = bool (Download::*)();
 
     int series() const { return uint8_t(m_record[SERIES]); }
     uint8_t options() const { return uint8_t(m_record[OPTIONS]); }
+    bool word_wide() const { return sim_program_is_word_wide(series(), options()); }
+    bool temperature_calibration() const { return options() & TEMPERATURE_CALIBRATION; }
+    int voice_length() const { return int(sim_be32(m_record, VOICE_LENGTH)); }
+
+    bool go(Step step)
+    {
+        m_step = step;
+        return true;
+    }
     bool refuse(const char *step)
     {
         m_device.reply(step, QByteArray(1, char(REFUSE)));
         return false;
     }
+    // Frames into target, then what follows; no frames at all go on at once.
+    bool stream(QByteArray *target, int frames, int data_bytes, Then then)
+    {
+        if (frames == 0)
+            return (this->*then)();
+        m_frames.begin(target, frames, data_bytes);
+        m_then = then;
+        return go(Step::frames);
+    }
 
     bool record_acceptable() const
     {
         const uint16_t crc = crc16_xmodem(reinterpret_cast<const unsigned char *>(m_record.constData()), RECORD_CRC);
-        const uint16_t announced = uint16_t(uint8_t(m_record[RECORD_CRC]) << 8 | uint8_t(m_record[RECORD_CRC + 1]));
-        if (crc != announced || series() < SIM_OTP_FAMILY || series() > 10)
+        if (crc != sim_be16(m_record, RECORD_CRC) || series() < SIM_OTP_FAMILY || series() > 10)
             return false;
         if (m_voice)
-            return be32(m_record, VOICE_LENGTH) <= uint32_t(SIM_VOICE_MAX);
-        const uint64_t bytes = uint64_t(be32(m_record, 5)) * (word_wide() ? 2 : 1);
+            return sim_be32(m_record, VOICE_LENGTH) <= uint32_t(SIM_VOICE_MAX);
+        const uint64_t bytes = uint64_t(sim_be32(m_record, PROGRAM_LENGTH)) * (word_wide() ? 2 : 1);
         return bytes <= uint64_t(SIM_PROGRAM_CAPACITY);
     }
-
-    bool word_wide() const { return sim_program_is_word_wide(series(), options()); }
-    bool flash() const { return !sim_family_is_otp(series()); }
 
     bool record_complete()
     {
@@ -223,56 +202,44 @@ private:
             return refuse(step);
         if (!m_device.ack(step))
             return false;
-        return m_voice ? voice_start() : program_start();
+        if (m_voice)
+            return voice_length() > VOICE_SPLIT ? go(Step::voice_tail_command) : voice_main();
+        const bool user_data =
+            !sim_family_is_otp(series()) && (uint8_t(m_record[USER_DATA_OPTIONS]) & USER_DATA_PRESENT);
+        return stream(&m_user_data, user_data ? sim_user_data_size(series()) : 0, 1, &Download::program);
     }
 
-    bool program_start()
+    bool program()
     {
-        if (flash() && (uint8_t(m_record[USER_DATA_OPTIONS]) & USER_DATA_PRESENT)) {
-            m_step = Step::user_data;
-            m_frames.begin(&m_user_data, sim_user_data_size(series()), 1);
-            return true;
-        }
-        return after_user_data();
+        return stream(&m_program, int(sim_be32(m_record, PROGRAM_LENGTH)), word_wide() ? 2 : 1, &Download::program_end);
     }
-
-    bool after_user_data()
+    bool program_end() { return await(End::program); }
+    bool firmware_end() { return await(End::firmware); }
+    bool voice_end() { return await(End::voice); }
+    bool await(End end)
     {
-        const int frames = int(be32(m_record, 5));
-        if (frames == 0)
-            return end_next();
-        m_step = Step::program;
-        m_frames.begin(&m_program, frames, word_wide() ? 2 : 1);
-        return true;
-    }
-
-    bool end_next()
-    {
-        m_step = Step::end;
-        return true;
+        m_end = end;
+        return go(Step::end);
     }
 
     bool end(uint8_t b)
     {
+        const char *step = m_end == End::program ? "end" : m_end == End::firmware ? "firmware_end" : "voice_end";
         if (b != END || m_frames.broken())
-            return refuse("end");
-        if (!sim_family_has_firmware_phase(series())) {
-            commit_program();
-            m_device.ack("end");
-            return false;
-        }
-        m_step = Step::phase;
-        return m_device.ack("end");
+            return refuse(step);
+        if (m_end == End::voice)
+            return m_device.ack(step) && go(Step::voice_close);
+        if (m_end == End::program && sim_family_has_firmware_phase(series()))
+            return m_device.ack(step) && go(Step::phase);
+        commit_program();
+        m_device.ack(step);
+        return false;
     }
-
-    bool temperature_calibration() const { return options() & TEMPERATURE_CALIBRATION; }
 
     bool phase(uint8_t b)
     {
-        if (temperature_calibration() && b == FIRMWARE_FOLLOWS) {
-            m_step = Step::firmware_length;
-            return true;
-        }
+        if (temperature_calibration() && b == FIRMWARE_FOLLOWS)
+            return go(Step::firmware_length);
         if (!temperature_calibration() && b == NO_FIRMWARE)
             commit_program();
         return false;
@@ -285,83 +252,23 @@ private:
             return true;
         const uint8_t high = uint8_t(m_length_frame[0]);
         const uint8_t low = uint8_t(m_length_frame[1]);
-        int expected = uint8_t(m_record[FIRMWARE_LENGTH]) << 8 | uint8_t(m_record[FIRMWARE_LENGTH + 1]);
+        int expected = sim_be16(m_record, FIRMWARE_LENGTH);
         expected += expected & 1;
-        if (uint8_t(m_length_frame[2]) != bits(high) + bits(low) || (high << 8 | low) != expected)
+        if (uint8_t(m_length_frame[2]) != sim_bit_count(high) + sim_bit_count(low) || (high << 8 | low) != expected)
             return refuse("firmware_length");
-        if (!m_device.ack("firmware_length"))
-            return false;
-        if (expected == 0)
-            return firmware_end_next();
-        m_step = Step::firmware;
-        m_frames.begin(&m_firmware, expected, 1);
-        return true;
-    }
-
-    bool firmware_end_next()
-    {
-        m_step = Step::firmware_end;
-        return true;
-    }
-
-    bool firmware_end(uint8_t b)
-    {
-        if (b != END || m_frames.broken())
-            return refuse("firmware_end");
-        commit_program();
-        m_device.ack("firmware_end");
-        return false;
-    }
-
-    int voice_length() const { return int(be32(m_record, VOICE_LENGTH)); }
-
-    bool voice_start()
-    {
-        if (voice_length() > VOICE_SPLIT) {
-            m_step = Step::voice_tail_command;
-            return true;
-        }
-        return voice_main_start();
-    }
-
-    bool voice_tail_command(uint8_t b)
-    {
-        if (b != VOICE_TAIL || !m_device.ack("voice_tail_command"))
-            return false;
-        m_step = Step::voice_tail;
-        m_frames.begin(&m_voice_tail, VOICE_TAIL_SIZE, 1);
-        return true;
+        return m_device.ack("firmware_length") && stream(&m_firmware, expected, 1, &Download::firmware_end);
     }
 
     bool voice_tail_done()
     {
         if (m_frames.broken())
             return refuse("voice_tail");
-        return m_device.ack("voice_tail") && voice_main_start();
+        return m_device.ack("voice_tail") && voice_main();
     }
 
-    bool voice_main_start()
+    bool voice_main()
     {
-        const int main = std::min(voice_length(), VOICE_SPLIT);
-        if (main == 0)
-            return voice_end_next();
-        m_step = Step::voice_main;
-        m_frames.begin(&m_voice_data, main, 1);
-        return true;
-    }
-
-    bool voice_end_next()
-    {
-        m_step = Step::voice_end;
-        return true;
-    }
-
-    bool voice_end(uint8_t b)
-    {
-        if (b != END || m_frames.broken())
-            return refuse("voice_end");
-        m_step = Step::voice_close;
-        return m_device.ack("voice_end");
+        return stream(&m_voice_data, std::min(voice_length(), VOICE_SPLIT), 1, &Download::voice_end);
     }
 
     void commit_program()
@@ -380,8 +287,10 @@ private:
     ProgrammerSim &m_device;
     const bool m_voice;
     Step m_step = Step::record;
+    End m_end = End::program;
     QByteArray m_record;
     FrameStream m_frames;
+    Then m_then = nullptr;
     QByteArray m_user_data;
     QByteArray m_program;
     QByteArray m_length_frame;

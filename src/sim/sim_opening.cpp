@@ -4,6 +4,7 @@
 // the wait). Once the opening is accepted, the operation's data phase, if it has one
 // (sim_start_data_phase), takes the bytes that follow within the same exchange.
 #include "sim/programmer_sim.h"
+#include "sim/sim_bytes.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
 
@@ -20,14 +21,6 @@ constexpr uint8_t START = 0x00;
 constexpr uint8_t READ_ID = 0x9B;
 constexpr uint8_t END_OF_ID = 0xFF;
 constexpr uint8_t CUSTOM_DATA = 0x0B;
-
-int bits(uint8_t b)
-{
-    int n = 0;
-    for (; b; b &= uint8_t(b - 1))
-        ++n;
-    return n;
-}
 
 class Opening : public SimExchange {
 public:
@@ -171,7 +164,7 @@ private:
         int sum = 0;
         uint32_t v = 0;
         for (int i = 0; i < length - 1; ++i) {
-            sum += bits(uint8_t(m_frame[i]));
+            sum += sim_bit_count(uint8_t(m_frame[i]));
             v = v << 8 | uint8_t(m_frame[i]);
         }
         const bool intact = uint8_t(sum) == uint8_t(m_frame[length - 1]);

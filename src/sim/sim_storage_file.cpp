@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "platform/crc16.h"
+#include "sim/sim_bytes.h"
 
 namespace {
 
@@ -13,23 +14,10 @@ constexpr int crc_size = 2;
 constexpr qint64 max_file_size = fixed_size + 7 * 4 + 2 * SIM_RECORD_SIZE + SIM_USER_DATA_MAX + SIM_PROGRAM_CAPACITY +
                                  SIM_FIRMWARE_MAX + SIM_VOICE_MAX + SIM_CUSTOM_DATA_SIZE + crc_size;
 
-void put16(QByteArray &out, uint16_t v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
 void put_block(QByteArray &out, const QByteArray &block)
 {
-    const uint32_t n = uint32_t(block.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.append(char(n >> shift));
+    sim_put32(out, uint32_t(block.size()));
     out.append(block);
-}
-
-uint16_t be16(const QByteArray &b, int i)
-{
-    return uint16_t(uint8_t(b[i]) << 8 | uint8_t(b[i + 1]));
 }
 
 // Reads the blocks in order, each bounded by its limit and by the bytes left.
@@ -43,9 +31,7 @@ public:
             *why = QStringLiteral("the file ends before the %1").arg(QLatin1String(name));
             return false;
         }
-        uint32_t n = 0;
-        for (int i = 0; i < 4; ++i)
-            n = n << 8 | uint8_t(m_bytes[m_at + i]);
+        const uint32_t n = sim_be32(m_bytes, m_at);
         m_at += 4;
         if (n > uint32_t(limit) || n > uint32_t(m_end - m_at)) {
             *why = QStringLiteral("the %1 claims %2 bytes").arg(QLatin1String(name)).arg(n);
@@ -90,12 +76,12 @@ QByteArray sim_encode_storage(const SimStorage &storage)
 {
     const SimStoredProject &p = storage.project;
     QByteArray out = magic;
-    put16(out, storage.hardware_version);
+    sim_put16(out, storage.hardware_version);
     for (uint16_t c : p.counters)
-        put16(out, c);
+        sim_put16(out, c);
     for (const QByteArray *block : {&p.record, &p.user_data, &p.program, &p.firmware, &p.voice_header, &p.voice, &p.custom_data})
         put_block(out, *block);
-    put16(out, crc16_xmodem(reinterpret_cast<const unsigned char *>(out.constData()), size_t(out.size())));
+    sim_put16(out, crc16_xmodem(reinterpret_cast<const unsigned char *>(out.constData()), size_t(out.size())));
     return out;
 }
 
@@ -106,15 +92,15 @@ bool sim_decode_storage(const QByteArray &bytes, SimStorage *storage, QString *w
         return false;
     }
     const int end = bytes.size() - crc_size;
-    if (crc16_xmodem(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(end)) != be16(bytes, end)) {
+    if (crc16_xmodem(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(end)) != sim_be16(bytes, end)) {
         *why = QStringLiteral("its check value is wrong");
         return false;
     }
     SimStorage s;
-    s.hardware_version = be16(bytes, 8);
+    s.hardware_version = sim_be16(bytes, 8);
     SimStoredProject &p = s.project;
     for (int k = 0; k < SIM_CHANNELS; ++k)
-        p.counters[size_t(k)] = be16(bytes, 10 + 2 * k);
+        p.counters[size_t(k)] = sim_be16(bytes, 10 + 2 * k);
     BlockReader r(bytes, end);
     const bool blocks = r.next("record", SIM_RECORD_SIZE, &p.record, why) &&
                         r.next("user data", SIM_USER_DATA_MAX, &p.user_data, why) &&

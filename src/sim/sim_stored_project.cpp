@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/sim_bytes.h"
+
 namespace {
 
 constexpr int OPTIONS = 10;
@@ -14,18 +16,6 @@ constexpr int COUNTERS = 271;
 constexpr int CHANNELS = 279;
 constexpr int CHANNEL_STRIDE = 32;
 
-uint32_t be32(const QByteArray &b, int i)
-{
-    return uint32_t(uint8_t(b[i])) << 24 | uint32_t(uint8_t(b[i + 1])) << 16 | uint32_t(uint8_t(b[i + 2])) << 8 |
-           uint8_t(b[i + 3]);
-}
-
-void put16(QByteArray &out, uint16_t v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
 QByteArray area_with(const QByteArray &record, const SimStoredProject &p)
 {
     QByteArray area(SIM_RECORD_AREA_SIZE, char(0xFF));
@@ -33,7 +23,7 @@ QByteArray area_with(const QByteArray &record, const SimStoredProject &p)
         return area;
     QByteArray running;
     for (uint16_t c : p.counters)
-        put16(running, c);
+        sim_put16(running, c);
     running.append(p.custom_data);
     area.replace(0, SIM_RECORD_SIZE, record);
     area.replace(SIM_RECORD_SIZE, running.size(), running);
@@ -51,7 +41,7 @@ void SimStoredProject::store_program(const QByteArray &rebuilt_record, const QBy
     program = program_bytes;
     firmware = firmware_bytes;
     for (int k = 0; k < SIM_CHANNELS; ++k)
-        counters[size_t(k)] = uint16_t(uint8_t(record[COUNTERS + 2 * k]) << 8 | uint8_t(record[COUNTERS + 2 * k + 1]));
+        counters[size_t(k)] = sim_be16(record, COUNTERS + 2 * k);
     custom_data = record.mid(SIM_CUSTOM_DATA_OFFSET, SIM_CUSTOM_DATA_SIZE);
 }
 
@@ -67,7 +57,7 @@ void SimStoredProject::simulate_burns(int n)
         return;
     const uint8_t options = uint8_t(record[OPTIONS]);
     const bool custom = uint8_t(record[DATA_OPTIONS]) & CUSTOM_DATA_ON;
-    const uint32_t step = be32(record, STEP);
+    const uint32_t step = sim_be32(record, STEP);
     for (int k = 0; k < SIM_CHANNELS; ++k) {
         if (!(uint8_t(record[CHANNELS]) & (1 << k)))
             continue;
@@ -80,7 +70,7 @@ void SimStoredProject::simulate_burns(int n)
         if (!custom)
             continue;
         const int at = CHANNEL_STRIDE * k;
-        const uint32_t word = be32(custom_data, at) + step * uint32_t(burns);
+        const uint32_t word = sim_be32(custom_data, at) + step * uint32_t(burns);
         for (int i = 0; i < 4; ++i)
             custom_data[at + i] = char(word >> (24 - 8 * i));
     }
@@ -90,7 +80,7 @@ QByteArray SimStoredProject::counters_reply() const
 {
     QByteArray reply;
     for (uint16_t c : counters)
-        put16(reply, c);
+        sim_put16(reply, c);
     if (has_program())
         reply.append(record.mid(PROGRAM_CRC, 2));
     else
