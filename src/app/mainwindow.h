@@ -143,8 +143,15 @@ private slots:
     // Web burn files (mainwindow_web.cpp).
     void on_action_web_files_triggered();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void apply_window_texts();
+    void fit_buttons_to_both_languages();
+    // Offers to restore the shipped chip catalogue when the per-user one is damaged.
+    void check_catalogue();
+    void show_handler_mode_marks(QAction *chosen, QAction *other);
     void switch_language(bool english);
     void hand_worker_language();
     void hand_worker_chip();

@@ -2,14 +2,12 @@
 
 #include <QString>
 
+#include "platform/regular_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
 struct ImageBuffer;
-
-// The longest HEX text a loader reads: far above any image that fits the buffer; keeps a
-// wrong file (a device, a disk image) or an endless reply from being read into memory whole.
-constexpr qint64 HEX_TEXT_LIMIT = 64 * 1024 * 1024;
 
 // Intel HEX text into an image. The first IMAGE_BLANK_SIZE bytes of data are blanked
 // with 0xFF, then every data record is stored at its address; the outcome is record.state:
@@ -23,6 +21,11 @@ constexpr qint64 HEX_TEXT_LIMIT = 64 * 1024 * 1024;
 bool parse_hex_text(const char *text, std::size_t size, ImageBuffer &record, int chip_type,
                     std::uint32_t code_size);
 
-// The same for a file; a file that cannot be opened gives IMAGE_NOT_LOADED. When the whole
-// text was read, file_name becomes the part of path after its last '/'.
-void parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size);
+// Files of more bytes are not read.
+constexpr qint64 HEX_FILE_LIMIT = 64 * 1024 * 1024;
+
+// The same for a file, read only when it is a regular file of at most HEX_FILE_LIMIT
+// bytes: a missing, unreadable or other kind of file gives IMAGE_NOT_LOADED, a larger one
+// IMAGE_FORMAT_ERROR, and the result names the problem (its bytes are not kept). When the
+// whole text was read, file_name becomes the part of path after its last '/'.
+FileRead parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size);

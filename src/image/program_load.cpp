@@ -22,21 +22,23 @@ void finish_program_load(ImageBuffer &record, const ChipSettings &chip, bool che
 
 } // namespace
 
-void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
-                       bool check_code_size)
+FileRead load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
+                           bool check_code_size)
 {
     if (!is_hex_file_type(type)) {
         // Nothing of this file was read: the image held before must not pass for it.
         record.state = IMAGE_FORMAT_ERROR;
-        return;
+        return FileRead{};
     }
-    parse_hex_file(path, record, chip.chip_type, chip.code_size);
-    finish_program_load(record, chip, check_code_size);
+    const FileRead read = parse_hex_file(path, record, chip.chip_type, chip.code_size);
+    if (read.problem == FileProblem::none)
+        finish_program_load(record, chip, check_code_size);
+    return read;
 }
 
 void load_program_text(const QByteArray &text, ImageBuffer &record, const ChipSettings &chip, bool check_code_size)
 {
-    if (text.size() > HEX_TEXT_LIMIT) {
+    if (text.size() > HEX_FILE_LIMIT) {
         record.state = IMAGE_FORMAT_ERROR;
         return;
     }

@@ -170,7 +170,7 @@ void thread_main::slot_hex_web_data(int version_id, int write_number, QString us
         return burn_file_url(setting, usr_name, password, version_id, write_number, driver_chip_Code, m_english, tag,
                              m_burn_file_counter++);
     };
-    if (start_web_files_request(request, url_for, HEX_TEXT_LIMIT, &thread_main::on_burn_file_reply))
+    if (start_web_files_request(request, url_for, HEX_FILE_LIMIT, &thread_main::on_burn_file_reply))
         m_web_burn_count = write_number;
 }
 
@@ -191,7 +191,7 @@ void thread_main::on_burn_file_reply()
     loaded.data = data.data();
     load_program_text(fetch->body(), loaded, m_chip, true);
     loaded.file_name = version.file_name;
-    if (!report_image_load(loaded, version.file_name) || !adopt_web_image(loaded))
+    if (!report_image_load(loaded, version.file_name, FileRead{}) || !adopt_web_image(loaded))
         return request.fail();
 
     web_firmware_check();

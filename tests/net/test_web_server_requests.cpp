@@ -358,7 +358,9 @@ private slots:
         } else {
             QCOMPARE(tips.count(), 0);
             QCOMPARE(lines.count_in(report_colour(ReportKind::error)), 1);
-            QVERIFY(lines.texts().contains(worker->text(line)));
+            // The line names the served file, as it names a local one.
+            const QString failed = worker->text("OPERATION_TIPS/failed_file").arg(worker->text(line), "web.hex");
+            QVERIFY2(lines.texts().contains(failed), qPrintable(lines.texts().join('\n')));
         }
     }
 
