@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "config/user_paths.h"
+#include "sim/sim_storage_file.h"
 #include "support/test_home.h"
 #include "web_fixture.h"
 
@@ -14,6 +15,8 @@ class TestCliWebDownload : public QObject {
 
     QTemporaryDir m_dir;
     QString m_password_file;
+    // The emulated programmer keeps its memory here, so that the test sees what it holds.
+    QString m_storage;
 
     // Runs the command line while this thread's event loop serves its requests.
     int run_cli(const QStringList &args, QString &output)
@@ -22,6 +25,9 @@ class TestCliWebDownload : public QObject {
         cli.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"));
         cli.setArguments(QStringList{"web-download", "--programmer=sim", "--lang=en"} + args);
         cli.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMBREL_SIM"), m_dir.filePath(QStringLiteral("sim.ini")));
+        cli.setProcessEnvironment(environment);
         QSignalSpy finished(&cli, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
         cli.start();
         if (!finished.wait(60000))
@@ -40,6 +46,15 @@ private slots:
         QFile file(m_password_file);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("pw&123\n");
+        m_storage = m_dir.filePath(QStringLiteral("programmer.bin"));
+        QFile sim(m_dir.filePath(QStringLiteral("sim.ini")));
+        QVERIFY(sim.open(QIODevice::WriteOnly));
+        sim.write("[device]\nstorage=" + m_storage.toUtf8() + "\n");
+    }
+
+    void init()
+    {
+        QFile::remove(m_storage);
     }
 
     void web_download_data()
@@ -50,7 +65,7 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::addColumn<int>("requests");
         const QByteArray good = json_bytes(version_reply_object("ZKC-3001", "served.hex"));
-        QTest::newRow("served burn file") << 200 << good << -2 << "End address: 0x0001f" << 2;
+        QTest::newRow("served burn file") << 200 << good << 0 << "End address: 0x0001f" << 2;
         QTest::newRow("server error") << 500 << good << 1
                                       << "error: Internal server error,please contact the network administrator" << 1;
         QTest::newRow("account refused") << 200 << QByteArray(R"({"success":false})") << 1 << "error: " << 1;
@@ -71,12 +86,22 @@ private slots:
         const int code = run_cli({"--version-id", "12", "--count", "100", "--user", "user01", "--password-file",
                                   m_password_file},
                                  output);
-        if (exit_code != -2)
-            QCOMPARE(code, exit_code);
+        QVERIFY2(code == exit_code, qPrintable(output));
         QVERIFY2(output.contains(says), qPrintable(output));
         QCOMPARE(web.server.targets().size(), requests);
         QCOMPARE(web.server.targets().first(),
                  QByteArray("/getVersionJson.do?versionId=12&account=user01&password=pw%26123&0"));
+        // The programmer holds the served program only after a download.
+        SimStorage memory;
+        QString problem;
+        if (exit_code != 0) {
+            QVERIFY(!QFile::exists(m_storage));
+            return;
+        }
+        QVERIFY2(sim_read_storage(m_storage, &memory, &problem), qPrintable(problem));
+        QCOMPARE(memory.project.program, small_program_bytes());
+        // The server's burn count is the limit of every channel.
+        QCOMPARE(memory.project.counters, (std::array<uint16_t, 4>{100, 100, 100, 100}));
     }
 
     void arguments_data()

@@ -289,17 +289,15 @@ private slots:
         QCOMPARE(download.count(), 1);
     }
 
-    // From the menu entry to the request of the download: the form, both requests through
-    // the local server, the chip of the reply chosen in the list, the form closed and the
-    // options dialog opened with the server's settings.
+    // From the menu entry to the programmer holding the served image: the form, both
+    // requests through the local server, the chip of the reply chosen in the list, the form
+    // closed, the options dialog opened with the server's burn count, the download and its
+    // verification against the emulated programmer.
     void web_flow_through_the_server()
     {
-        install_sim();
+        SimD2xx *sim = install_sim();
         WebFixture web;
-        QJsonObject reply = version_reply_object("ZKC-3001", "served.hex");
-        reply["temperaturecal"] = true;
-        reply["temperatureParitybit"] = "1800";
-        web.serve_burn_file(json_bytes(reply), small_program_hex());
+        web.serve_burn_file(json_bytes(version_reply_object("ZKC-3001", "served.hex")), small_program_hex());
         MainWindow w;
         RestoreChip restore{w};
         emit w.signal_init();
@@ -312,9 +310,9 @@ private slots:
         QVERIFY(wait_for([] { return shown_form() != nullptr; }));
         Form_web_files *form = shown_form();
         fill_form(*form, "12", "100", "user01", "pw123");
-        QString temperature;
+        QString burn_count;
         set_dialog_handler([&](QDialog &d) {
-            temperature = d.findChild<QLineEdit *>(QStringLiteral("lineEdit_temperature_calibra"))->text();
+            burn_count = d.findChild<QLineEdit *>(QStringLiteral("lineEdit_burn_times"))->text();
             d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
             return d.result();
         });
@@ -324,13 +322,19 @@ private slots:
         QVERIFY(wait_until_idle(w));
         QCOMPARE(web.server.targets().size(), 2);
         QCOMPARE(chips->currentText(), QStringLiteral("ZKC-3001"));
-        QCOMPARE(temperature, QStringLiteral("1800"));
+        QCOMPARE(burn_count, QStringLiteral("100"));
         QVERIFY(!form->isVisible());
         QCOMPARE(main_image.file_name, QStringLiteral("served.hex"));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(main_image.data), 32), small_program_bytes());
         QCOMPARE(main_image.state, std::uint16_t(IMAGE_NOT_LOADED));
         QCOMPARE(w.user_conf()->value(QStringLiteral("WebSetting/user_name")).toString(), QStringLiteral("user01"));
         QVERIFY(m_boxes.isEmpty());
+        const QString pane = child<QTextEdit>(&w, "textEdit_output_msg")->toPlainText();
+        QVERIFY2(pane.contains(QStringLiteral("Download successdul")) || pane.contains(QString::fromUtf8("下载成功")),
+                 qPrintable(pane));
+        const SimStoredProject &stored = sim->device(0)->state().project;
+        QVERIFY(stored.has_program());
+        QCOMPARE(stored.program, small_program_bytes());
+        QCOMPARE(QByteArray(stored.record.constData() + 208, 8), QByteArray("ZKC-3001"));
     }
 
     void update_offers_data()
