@@ -103,8 +103,11 @@ const char *const open_failed_english = "Failed to open configuration file";
 void thread_main::slot_update_software(QString name)
 {
     RequestScope request(*this);
-    if (fetch_pending())
-        return end_update_download(request, text(QStringLiteral("MESSAGEBOX/web_error")), RequestOutcome::failed);
+    // Refused without touching the download under way.
+    if (fetch_pending()) {
+        emit signal_web_dialog_error_tip(text(QStringLiteral("MESSAGEBOX/web_error")));
+        return request.fail();
+    }
     // The name comes from the server: it may only name a file beside this program.
     if (!plain_file_name(name))
         return end_update_download(request, text(QStringLiteral("UPDATE_TIP/name_refused")) + name,

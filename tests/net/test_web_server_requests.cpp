@@ -447,6 +447,33 @@ private slots:
         QCOMPARE(targets[1], QByteArray("/update.ini?") + QByteArray::number(first + 1));
     }
 
+    // One request at a time: a second one is refused and leaves the first to finish.
+    void second_update_download_waits_its_turn()
+    {
+        const QString name = QStringLiteral("ombrel_update_test");
+        struct Remove {
+            QString path;
+            ~Remove() { QFile::remove(path); }
+        } remove{QCoreApplication::applicationDirPath() + QLatin1Char('/') + name};
+        const QByteArray program(2000, 'p');
+        web->server.set_answer(QStringLiteral("/files/") + name,
+                               WebServer::Answer{200, program, WebServer::Fault::slow, -1, false});
+        QSignalSpy finished(worker.get(), &thread_main::signal_request_finished);
+        QSignalSpy tips(worker.get(), &thread_main::signal_web_dialog_error_tip);
+        QSignalSpy stored(worker.get(), &thread_main::signal_down_soft_successful);
+        worker->slot_update_software(name);
+        worker->slot_update_software(name);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().value<RequestOutcome>(), RequestOutcome::failed);
+        QCOMPARE(tips.count(), 1);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.last().first().value<RequestOutcome>(), RequestOutcome::succeeded);
+        QCOMPARE(stored.count(), 1);
+        QFile file(remove.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), program);
+    }
+
     void update_program_download_data()
     {
         QTest::addColumn<QString>("name");
