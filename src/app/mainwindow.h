@@ -11,6 +11,7 @@
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
+#include "options/record_assembly.h"
 
 class QScrollBar;
 class QSettings;
@@ -163,6 +164,7 @@ private:
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
+    RecordMarks record_marks() const;
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
