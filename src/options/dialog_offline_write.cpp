@@ -11,7 +11,6 @@
 #include "options/voice_store.h"
 #include "ui_dialog_offline_write.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -37,9 +36,6 @@ QList<QWidget *> form_widgets(const QWidget *dialog)
     }
     return widgets;
 }
-
-// A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
-constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
 
 QString hex_text(std::uint32_t v, int width)
 {
@@ -534,20 +530,19 @@ void Dialog_offline_write::on_pushButton_burn_files_clicked()
                                        QStringLiteral("TEXT Files(*.txt *.TXT)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ui->lineEdit_burn_file_name->clear();
-        warn("MESSAGEBOX/file_open_fail");
-        return;
-    }
-    if (file.size() > USER_DATA_TEXT_LIMIT) {
+    switch (load_user_data_file(path, m_own_user_data.data())) {
+    case UserDataLoad::Ok:
+        ui->lineEdit_burn_file_name->setText(path);
+        break;
+    case UserDataLoad::TooLarge:
         ui->lineEdit_burn_file_name->clear();
         warn("MESSAGEBOX/file_size_over");
-        return;
+        break;
+    case UserDataLoad::Unreadable:
+        ui->lineEdit_burn_file_name->clear();
+        warn("MESSAGEBOX/file_open_fail");
+        break;
     }
-    std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
-    read_user_data_text(QString::fromUtf8(file.read(USER_DATA_TEXT_LIMIT)), m_own_user_data.data());
-    ui->lineEdit_burn_file_name->setText(path);
 }
 
 void Dialog_offline_write::on_comboBox_chip_jiami_currentIndexChanged(int index)

@@ -3,9 +3,15 @@
 #include "options/option_fields.h"
 #include "options/record_bytes.h"
 
+#include <QFile>
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
+
+// A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
+constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
 
 bool is_base(std::uint32_t address)
 {
@@ -54,4 +60,16 @@ int read_user_data_text(const QString &text, unsigned char *user_data)
         ++stored;
     }
     return stored;
+}
+
+UserDataLoad load_user_data_file(const QString &path, unsigned char *user_data)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return UserDataLoad::Unreadable;
+    if (file.size() > USER_DATA_TEXT_LIMIT)
+        return UserDataLoad::TooLarge;
+    std::memset(user_data, 0xFF, USER_DATA_SIZE);
+    read_user_data_text(QString::fromUtf8(file.read(USER_DATA_TEXT_LIMIT)), user_data);
+    return UserDataLoad::Ok;
 }
