@@ -8,7 +8,8 @@ namespace {
 
 int usage(QTextStream &out)
 {
-    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [options]\n\ncommands:\n";
+    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [--trace FILE] [--stats] "
+           "[options]\n\ncommands:\n";
     for (const CliCommand &command : cli_commands())
         out << "  " << command.usage << '\n';
     out.flush();
@@ -33,7 +34,9 @@ int main(int argc, char *argv[])
         CliContext context(out);
         if (!context.take_common_options(args))
             return 1;
-        return command.run(context, args);
+        const int code = command.run(context, args);
+        context.print_stats_if_asked();
+        return code;
     }
     return usage(out);
 }

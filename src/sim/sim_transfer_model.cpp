@@ -21,6 +21,11 @@ int sim_packet_payload(SimSpeed speed)
     return speed == SimSpeed::full ? 64 - STATUS_BYTES : 512 - STATUS_BYTES;
 }
 
+int64_t sim_wire_floor_us(SimSpeed speed, int64_t bytes)
+{
+    return bytes_cost_us(speed, bytes);
+}
+
 int64_t sim_write_cost_us(SimSpeed speed, int64_t bytes)
 {
     return call_cost_us(speed) + bytes_cost_us(speed, bytes);

@@ -12,5 +12,7 @@
 // holds it back until its latency timer runs out.
 int64_t sim_write_cost_us(SimSpeed speed, int64_t bytes);
 int64_t sim_read_cost_us(SimSpeed speed, int64_t bytes, int latency_ms);
+// The least time the bytes take at the bus's bandwidth alone, without calls or packets.
+int64_t sim_wire_floor_us(SimSpeed speed, int64_t bytes);
 // Data bytes a packet carries.
 int sim_packet_payload(SimSpeed speed);
