@@ -138,8 +138,15 @@ private slots:
     // Program image: opening a local program file.
     void on_action_local_files_triggered();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void apply_window_texts();
+    void fit_buttons_to_both_languages();
+    // Offers to restore the shipped chip catalogue when the per-user one is damaged.
+    void check_catalogue();
+    void show_handler_mode_marks(QAction *chosen, QAction *other);
     void switch_language(bool english);
     void hand_worker_language();
     void hand_worker_chip();

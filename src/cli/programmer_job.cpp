@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "config/chip_settings.h"
+#include "config/file_messages.h"
 #include "image/image_buffer.h"
 #include "image/local_file_kind.h"
 #include "options/chosen_options.h"
@@ -40,19 +41,23 @@ bool take_path(CliContext &context, QStringList &args, const char *name, QString
     return true;
 }
 
+// A file that could not be taken: the dialog's own message, then the file's problem.
+void print_file_problem(CliContext &context, const FileRead &read, const QString &path, qint64 limit)
+{
+    const QString key = read.problem == FileProblem::too_large ? QStringLiteral("MESSAGEBOX/file_size_over")
+                                                                : QStringLiteral("MESSAGEBOX/file_open_fail");
+    context.print(context.text(key) + QLatin1Char(' ') +
+                      file_problem_text(*context.files().texts(), read, path, limit),
+                  true);
+}
+
 // The voice file as the options dialog's voice button reads it.
 bool load_voice(CliContext &context, const QString &path)
 {
-    switch (load_voice_file(path, voice_store)) {
-    case VoiceLoad::Ok:
+    const FileRead read = load_voice_file(path, voice_store);
+    if (read.problem == FileProblem::none)
         return true;
-    case VoiceLoad::TooLarge:
-        context.print(path + QStringLiteral(": ") + context.text(QStringLiteral("MESSAGEBOX/file_size_over")), true);
-        return false;
-    case VoiceLoad::Unreadable:
-        break;
-    }
-    context.print(path + QStringLiteral(": ") + context.text(QStringLiteral("MESSAGEBOX/file_open_fail")), true);
+    print_file_problem(context, read, path, VOICE_DATA_SIZE);
     return false;
 }
 
@@ -79,7 +84,9 @@ bool choose_job_options(CliContext &context, const JobInput &input, ChosenOption
                                                   input.voice.isEmpty() ? nullptr : &voice, chosen);
     for (const QString &problem : refusal.problems)
         context.print((input.options.isEmpty() ? QString() : input.options + QStringLiteral(": ")) + problem, true);
-    if (!refusal.key.isEmpty())
+    if (refusal.file.problem != FileProblem::none)
+        print_file_problem(context, refusal.file, refusal.file_path, refusal.file_limit);
+    else if (!refusal.key.isEmpty())
         context.print(context.text(refusal.key), true);
     return !refusal.refused();
 }

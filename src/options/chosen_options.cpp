@@ -46,16 +46,22 @@ OptionsRefusal choose_flash(QSettings &conf, const ChipSettings &chip, const Opt
             return refusal;
     }
     if (!form.user_data_file.isEmpty()) {
-        switch (load_user_data_file(beside(file, form.user_data_file), out.user_data.data())) {
-        case UserDataLoad::Ok:
-            break;
-        case UserDataLoad::TooLarge:
-            refusal.key = QStringLiteral("MESSAGEBOX/file_size_over");
-            return refusal;
-        case UserDataLoad::Unreadable:
-            refusal.key = QStringLiteral("MESSAGEBOX/file_open_fail");
+        // As the dialog's button reads it, before OK is pressed.
+        const QString path = beside(file, form.user_data_file);
+        UserDataFile user = load_user_data_file(path);
+        if (user.read.problem != FileProblem::none) {
+            refusal.key = user.read.problem == FileProblem::too_large ? QStringLiteral("MESSAGEBOX/file_size_over")
+                                                                       : QStringLiteral("MESSAGEBOX/file_open_fail");
+            refusal.file = user.read;
+            refusal.file_path = path;
+            refusal.file_limit = USER_DATA_TEXT_LIMIT;
             return refusal;
         }
+        if (user.lines == 0) {
+            refusal.key = QStringLiteral("MESSAGEBOX/user_data_no_lines");
+            return refusal;
+        }
+        out.user_data = std::move(user.data);
     }
     if (const char *key = take_flash_file_form(form, family, o))
         refusal.key = QLatin1String(key);

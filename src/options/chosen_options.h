@@ -9,6 +9,7 @@
 #include "options/flash_options.h"
 #include "options/options_file.h"
 #include "options/otp_options.h"
+#include "platform/regular_file.h"
 
 class QSettings;
 struct ChipSettings;
@@ -37,6 +38,11 @@ struct ChosenVoice {
 struct OptionsRefusal {
     QString key;
     QStringList problems;
+    // A file the options name that could not be read (the user-data file): what went
+    // wrong, to be told after the key's text.
+    FileRead file;
+    QString file_path;
+    qint64 file_limit = 0;
     bool refused() const { return !key.isEmpty() || !problems.isEmpty(); }
 };
 

@@ -3,15 +3,9 @@
 #include "options/option_fields.h"
 #include "options/record_bytes.h"
 
-#include <QFile>
 #include <QStringList>
 
-#include <cstring>
-
 namespace {
-
-// A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
-constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
 
 bool is_base(std::uint32_t address)
 {
@@ -26,7 +20,9 @@ int read_user_data_text(const QString &text, unsigned char *user_data)
     cleaned.replace(QChar(0xFF1A), QLatin1Char(':'));
     cleaned.remove(QLatin1Char(' '));
     cleaned.remove(QLatin1Char('\t'));
-    cleaned.remove(QLatin1Char('\r'));
+    // CR LF, LF and a lone CR all end a line.
+    cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cleaned.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     bool have_base = false;
     std::uint32_t base = 0;
@@ -62,14 +58,14 @@ int read_user_data_text(const QString &text, unsigned char *user_data)
     return stored;
 }
 
-UserDataLoad load_user_data_file(const QString &path, unsigned char *user_data)
+UserDataFile load_user_data_file(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return UserDataLoad::Unreadable;
-    if (file.size() > USER_DATA_TEXT_LIMIT)
-        return UserDataLoad::TooLarge;
-    std::memset(user_data, 0xFF, USER_DATA_SIZE);
-    read_user_data_text(QString::fromUtf8(file.read(USER_DATA_TEXT_LIMIT)), user_data);
-    return UserDataLoad::Ok;
+    UserDataFile file;
+    file.read = read_regular_file(path, USER_DATA_TEXT_LIMIT);
+    if (file.read.problem != FileProblem::none)
+        return file;
+    file.data.assign(USER_DATA_SIZE, 0xFF);
+    file.lines = read_user_data_text(QString::fromUtf8(file.read.bytes), file.data.data());
+    file.read.bytes.clear();
+    return file;
 }

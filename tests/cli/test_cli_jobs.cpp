@@ -93,7 +93,7 @@ private slots:
                                      << "options.ini: line 3: unknown key temp_adress in [flash]";
         QTest::newRow("voice file over 256 KiB")
             << QStringList{"download", "--chip", "ZKD-4004", "--voice", "VOICE"} << QByteArray()
-            << QByteArray(0x40001, '\x01') << 2 << "voice.bin: " + english("MESSAGEBOX/file_size_over");
+            << QByteArray(0x40001, '\x01') << 2 << english("MESSAGEBOX/file_size_over");
         QTest::newRow("voice data for a chip without")
             << QStringList{"download", "--chip", "ZKC-3001", "--voice", "VOICE"} << QByteArray() << QByteArray(16, 1)
             << 2 << "ZKC-3001 takes no voice data";

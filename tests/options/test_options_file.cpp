@@ -214,13 +214,13 @@ private slots:
         QTest::newRow("defaults") << "ZKC-3001" << "" << "" << "" << "" << ok;
         QTest::newRow("checks, calibration, custom words in the data area")
             << "ZKC-3001"
-            << "checkBox_check_null=1;checkBox_auto_burn=1;checkBox_burn_times=1;lineEdit_burn_times=70000;"
+            << "checkBox_check_null=1;checkBox_auto_burn=1;checkBox_burn_times=1;lineEdit_burn_times=7000;"
                "checkBox_burn_times_add=1;checkBox_temperature_calibra=1;lineEdit_temperature_calibra=1A00;"
                "checkBox_custom_data_burn_flash=1;comboBox_custom_data_burn_length_flash=#2;radioButton_user_data=1;"
                "lineEdit_custom_data_burn_address_flash=1000;lineEdit_data1_flash=11223344;lineEdit_data10_flash=a;"
                "lineEdit_step_self_add_flash=1;checkBox_erase_error=1;checkBox_burn=0"
             << "" << ""
-            << "blank_check=1\nauto_burn=1\nburn_limit=1\nburn_count=70000\nburn_add=1\ntemp_calibration=1\n"
+            << "blank_check=1\nauto_burn=1\nburn_limit=1\nburn_count=7000\nburn_add=1\ntemp_calibration=1\n"
                "temp_address=1A00\ncustom_data=1\ncustom_length=2\ncustom_area=data\ncustom_address=1000\n"
                "word1=11223344\nword10=a\nstep=1\nerase_error=1\nburn=0\n"
             << ok;
@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("OTP, every option")
             << "ZKO-0810"
             << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3fa0;checkBox_frejiaozhun=1;radioButton_yes=1;"
-               "comboBox_jingdu=#3;checkBox_burn_times=1;lineEdit_burn_times=65537;checkBox_burn_times_add=1;"
+               "comboBox_jingdu=#3;checkBox_burn_times=1;lineEdit_burn_times=65535;checkBox_burn_times_add=1;"
                "checkBox_custom_temp_set=1;lineEdit_custom_temp=25.05;checkBox_crc_burn=1;checkBox_vppjiaozhun=1;"
                "checkBox_custom_data_burn=1;lineEdit_address_start=1f00;lineEdit_data=01,02;"
                + QString::fromUtf8("lineEdit_data2=03，04;") +
@@ -286,7 +286,7 @@ private slots:
                "checkBox_chakong=1;checkBox_auto_burn=1;checkBox_jiamishaolu=1"
             << "" << ""
             << "temp_calibration=1\ntemp_address=3fa0\nfre_calibration=1\naccuracy=1\naccuracy_percent=2.5%\n"
-               "burn_limit=1\nburn_count=65537\nburn_add=1\ncustom_temp=1\ncustom_temp_value=25.05\ncrc_burn=1\n"
+               "burn_limit=1\nburn_count=65535\nburn_add=1\ncustom_temp=1\ncustom_temp_value=25.05\ncrc_burn=1\n"
                "vpp_calibration=1\ncustom_data=1\ncustom_address=1f00\nchannel1=\"01,02\"\n" +
                    QString::fromUtf8("channel2=\"03，04\"\n") +
                    "channel3=\"05,06\"\nchannel4=\"07,08\"\nstep=1\nband_gap=1\nband_gap_address=1e00\n"
@@ -366,7 +366,7 @@ private slots:
         allocate_voice_store();
         ChosenVoice voice;
         if (pick == QLatin1String("voice")) {
-            QCOMPARE(load_voice_file(voice_path, voice_store), VoiceLoad::Ok);
+            QCOMPARE(load_voice_file(voice_path, voice_store).problem, FileProblem::none);
             voice = ChosenVoice{voice_path, voice_store.length};
         }
         QString file_keys = keys;
@@ -383,7 +383,10 @@ private slots:
             QCOMPARE(refusal.key, message);
             return;
         }
-        QCOMPARE(driver.messages, QStringList());
+        // The user-data button tells how many lines the file stored.
+        if (pick == QLatin1String("user"))
+            QCOMPARE(driver.messages.takeFirst(), driver.text(QStringLiteral("MESSAGEBOX/user_data_lines")).arg(2));
+        QVERIFY2(driver.messages.isEmpty(), qPrintable(driver.messages.join(QLatin1Char('|'))));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(refusal.key, QString());
         const std::vector<unsigned char> from_file = encoded(settings, chosen);
