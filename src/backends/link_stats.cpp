@@ -32,14 +32,32 @@ CountingBackend::CountingBackend(std::unique_ptr<D2xxBackend> inner, int latency
 {
 }
 
+LinkStats CountingBackend::stats() const
+{
+    LinkStats s = m_stats;
+    s.full_speed_us += sim_read_cost_us(SimSpeed::full, m_held_bytes, m_latency_ms, true) -
+                       sim_read_cost_us(SimSpeed::full, m_held_bytes, m_latency_ms, false);
+    s.high_speed_us += sim_read_cost_us(SimSpeed::high, m_held_bytes, m_latency_ms, true) -
+                       sim_read_cost_us(SimSpeed::high, m_held_bytes, m_latency_ms, false);
+    return s;
+}
+
+void CountingBackend::charge_held_packet()
+{
+    m_stats = stats();
+    m_held_bytes = 0;
+}
+
 FT_STATUS CountingBackend::open(int index, FT_HANDLE *handle)
 {
+    charge_held_packet();
     ++m_stats.calls;
     return m_inner->open(index, handle);
 }
 
 FT_STATUS CountingBackend::close(FT_HANDLE handle)
 {
+    charge_held_packet();
     ++m_stats.calls;
     return m_inner->close(handle);
 }
@@ -51,13 +69,18 @@ FT_STATUS CountingBackend::read(FT_HANDLE handle, unsigned char *buffer, DWORD n
     ++m_stats.calls;
     ++m_stats.reads;
     m_stats.bytes_from_device += *got;
-    m_stats.full_speed_us += sim_read_cost_us(SimSpeed::full, *got, m_latency_ms);
-    m_stats.high_speed_us += sim_read_cost_us(SimSpeed::high, *got, m_latency_ms);
+    if (*got > 0) {
+        // The reply goes on in this read: the packet the last one ended on was filled.
+        m_held_bytes = *got;
+        m_stats.full_speed_us += sim_read_cost_us(SimSpeed::full, *got, m_latency_ms, false);
+        m_stats.high_speed_us += sim_read_cost_us(SimSpeed::high, *got, m_latency_ms, false);
+    }
     return status;
 }
 
 FT_STATUS CountingBackend::write(FT_HANDLE handle, const unsigned char *buffer, DWORD n, DWORD *written)
 {
+    charge_held_packet();
     *written = 0;
     const FT_STATUS status = m_inner->write(handle, buffer, n, written);
     ++m_stats.calls;
@@ -70,12 +93,14 @@ FT_STATUS CountingBackend::write(FT_HANDLE handle, const unsigned char *buffer, 
 
 FT_STATUS CountingBackend::purge(FT_HANDLE handle, DWORD mask)
 {
+    charge_held_packet();
     ++m_stats.calls;
     return m_inner->purge(handle, mask);
 }
 
 FT_STATUS CountingBackend::set_timeouts(FT_HANDLE handle, DWORD read_ms, DWORD write_ms)
 {
+    // Moves nothing on the bus: a reply read on after it goes on.
     ++m_stats.calls;
     return m_inner->set_timeouts(handle, read_ms, write_ms);
 }

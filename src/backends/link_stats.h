@@ -25,12 +25,14 @@ struct LinkStats {
 };
 
 // Counts the calls of a backend that keeps no count of its own (real bridges), modelling
-// their cost with the latency timer the backend sets.
+// their cost with the latency timer the backend sets. A reply's short last packet waits
+// for the latency timer; the reply has ended when the host next writes, purges, closes or
+// opens rather than reading on.
 class CountingBackend : public D2xxBackend {
 public:
     CountingBackend(std::unique_ptr<D2xxBackend> inner, int latency_ms);
 
-    const LinkStats &stats() const { return m_stats; }
+    LinkStats stats() const;
 
     FT_STATUS open(int index, FT_HANDLE *handle) override;
     FT_STATUS close(FT_HANDLE handle) override;
@@ -40,9 +42,13 @@ public:
     FT_STATUS set_timeouts(FT_HANDLE handle, DWORD read_ms, DWORD write_ms) override;
 
 private:
+    // The last read ended on a short packet: charged unless a read takes the rest.
+    void charge_held_packet();
+
     std::unique_ptr<D2xxBackend> m_inner;
     int m_latency_ms;
     LinkStats m_stats;
+    int64_t m_held_bytes = 0;
 };
 
 // The figures of the installed backend: the emulator's counters, or the counted calls.
