@@ -93,6 +93,27 @@ struct Job {
         buffers.allocate();
     }
 
+    // Voice data as the options dialog's voice button loads it, switched on with burning
+    // and verifying; nothing when empty.
+    FlashOptions voice_options(const QByteArray &voice)
+    {
+        FlashOptions flash;
+        voice_store.length = 0;
+        if (voice.isEmpty())
+            return flash;
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("voice.bin")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(voice) != voice.size())
+            qFatal("cannot write the voice file");
+        file.close();
+        if (load_voice_file(file.fileName(), voice_store) != VoiceLoad::Ok)
+            qFatal("the voice file did not load");
+        flash.voice = flash.voice_burn = flash.voice_verify = true;
+        flash.voice_length = voice_store.length;
+        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
+        return flash;
+    }
+
     // The record of a download with the chip's default options, as the window makes it.
     void make_record(const FlashOptions &flash = FlashOptions())
     {
@@ -103,9 +124,9 @@ struct Job {
             qFatal("the test's record was refused");
     }
 
-    void download()
+    void download(const QByteArray &voice = QByteArray())
     {
-        make_record();
+        make_record(voice_options(voice));
         send_record();
     }
 
@@ -137,12 +158,15 @@ struct Job {
                 n += line.colour != report_colour(ReportKind::error) && line.text == worker->text(QLatin1String(key));
         return n;
     }
+    // Every channel verified without a difference, and the voice data of a voice project
+    // too (its check covers the second channel).
     bool all_verified() const
     {
         for (int k = 1; k <= 4; ++k)
             if (!capture->texts().contains(worker->text(QStringLiteral("DATA_ERROR/chip%1_error_no").arg(k))))
                 return false;
-        return true;
+        return voice_store.length == 0 ||
+               capture->texts().count(worker->text(QStringLiteral("DATA_ERROR/chip2_error_no"))) == 2;
     }
     // The operation gave everything back: controls on, progress bar hidden.
     bool settled() const
@@ -167,7 +191,7 @@ private slots:
         QTest::addColumn<QString>("chip");
         QTest::addColumn<bool>("verify_alone");
         QTest::addColumn<int>("kind");
-        for (const char *chip : {"ZKC-3001", "ZKO-1620"}) {
+        for (const char *chip : {"ZKC-3001", "ZKO-1620", "ZKD-4004"}) {
             for (bool verify : {false, true}) {
                 const QString what = QLatin1String(chip) + (verify ? QStringLiteral(", verification") : QStringLiteral(", download"));
                 QTest::newRow(qPrintable(what + QStringLiteral(", silence"))) << chip << verify << int(SimFaultKind::silence);
@@ -186,6 +210,8 @@ private slots:
         QFETCH(int, kind);
         const ChipSettings settings = chip_named(chip);
         const QByteArray program = pattern(96, 5);
+        // The voice chip downloads and checks voice data of its own as well.
+        const QByteArray voice = settings.family().voice ? pattern(80, 3) : QByteArray();
 
         // The replies of a good run, to know how many there are and which step gives each.
         int64_t before = 0;
@@ -193,7 +219,7 @@ private slots:
         QStringList steps;
         {
             Job good(settings, program);
-            good.download();
+            good.download(voice);
             QVERIFY(good.all_verified());
             before = verify_alone ? good.sim->device(0)->replies() : 0;
             if (verify_alone)
@@ -208,13 +234,13 @@ private slots:
             config.fault = SimFault{SimFaultKind(kind), int(before + k), QString(), 0x37, 0, 0};
             Job job(settings, program, config);
             if (verify_alone) {
-                job.download();
+                job.download(voice);
                 QVERIFY(job.all_verified());
                 job.controls.clear();
                 job.progress_shown.clear();
                 job.verify();
             } else {
-                job.download();
+                job.download(voice);
             }
             const QString where = QStringLiteral("reply %1 of %2, %3 error lines, ending: %4")
                                       .arg(k)
@@ -231,7 +257,7 @@ private slots:
                 QVERIFY2(job.errors() == 1, qPrintable(where));
                 QVERIFY2(job.outcomes.last() == RequestOutcome::failed, qPrintable(where));
             }
-            job.download();
+            job.download(voice);
             QVERIFY2(job.errors() == 0 && job.all_verified(), qPrintable(where + QStringLiteral(" / next: ") +
                                                                         job.capture->texts().join(QLatin1Char('|'))));
             QVERIFY(job.outcomes.last() == RequestOutcome::succeeded);
@@ -266,19 +292,8 @@ private slots:
         settings.memory_width = width;
         const QByteArray program = pattern(program_size, 9);
         Job job(settings, program);
-        FlashOptions flash;
         const QByteArray voice = pattern(voice_size, 13);
-        if (voice_size) {
-            QTemporaryDir dir;
-            QFile file(dir.filePath(QStringLiteral("voice.bin")));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(voice) == voice.size());
-            file.close();
-            QCOMPARE(load_voice_file(file.fileName(), voice_store), VoiceLoad::Ok);
-            flash.voice = flash.voice_burn = flash.voice_verify = true;
-            flash.voice_length = voice_store.length;
-            encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
-        }
-        job.make_record(flash);
+        job.make_record(job.voice_options(voice));
         job.send_record();
         QCOMPARE(job.errors(), 0);
         QVERIFY(job.all_verified());
