@@ -141,6 +141,111 @@ private slots:
         QVERIFY(run.trace.contains(QStringLiteral("FT_Open")));
     }
 
+    // A download in one process and a verification in the next meet the same programmer
+    // through the emulator's storage file; the verification compares with the record a
+    // download with the same options makes.
+    void download_then_verify_in_another_process_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("flash, byte-wide, banked") << "ZKD-4003" << QByteArray() << false;
+        QTest::newRow("flash, word-wide") << "ZKA-1001" << QByteArray() << false;
+        QTest::newRow("OTP, word-wide, options from a file")
+            << "ZKO-1620" << QByteArray("[otp]\nfre_calibration=1\nfre_address=8000\naccuracy=1\naccuracy_percent=4%\n")
+            << false;
+        QTest::newRow("voice chip with voice data")
+            << "ZKD-4004" << QByteArray("[flash]\ncustom_data=1\ncustom_address=1f000\nword1=00001000\n") << true;
+    }
+    void download_then_verify_in_another_process()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QByteArray, options);
+        QFETCH(bool, voice);
+        QFile::remove(path("programmer.store"));
+        const QByteArray sim_ini = "[device]\nstorage=" + path("programmer.store").toUtf8() + "\n";
+        QStringList job{"--chip", chip, "--hex", sample()};
+        if (!options.isEmpty()) {
+            write_file(path("options.ini"), options);
+            job << "--options" << path("options.ini");
+        }
+        if (voice) {
+            write_file(path("voice.bin"), QByteArray(0x3FC40, '\x3C'));
+            job << "--voice" << path("voice.bin");
+        }
+        const Run download = cli(QStringList{"download"} + job, sim_ini);
+        QVERIFY2(download.exit_code == 0 && download.errors() == 0, qPrintable(download.out));
+        const Run verify = cli(QStringList{"verify", "--channels", "all"} + job, sim_ini);
+        QVERIFY2(verify.exit_code == 0 && verify.errors() == 0, qPrintable(verify.out));
+        for (int k = 1; k <= 4; ++k)
+            QVERIFY2(verify.out.contains(english(qPrintable(QStringLiteral("DATA_ERROR/chip%1_error_no").arg(k)))),
+                     qPrintable(verify.out));
+        // The voice data's own check, on the second channel.
+        QCOMPARE(verify.out.count(english("DATA_ERROR/chip2_error_no")), voice ? 2 : 1);
+        QVERIFY(!verify.out.contains(english("OPERATION_TIPS/load_burnner")));
+    }
+
+    // Stored bytes that read back wrong are listed, never a failure: ten address blocks per
+    // channel, then one line that the listing stops.
+    void verify_lists_differences_data()
+    {
+        QTest::addColumn<QString>("corrupt");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<QString>("channels");
+        // The listing compares two bytes at a time.
+        QTest::newRow("two bytes, all channels") << "5,0x3FFF" << 2 << "all";
+        QTest::newRow("a pair counts once") << "8,9" << 1 << "1";
+        QTest::newRow("exactly ten") << "0,2,4,6,8,10,12,14,16,18" << 10 << "1";
+        QTest::newRow("eleven, first and third channels") << "0,2,4,6,8,10,12,14,16,18,20" << 10 << "1,3";
+    }
+    void verify_lists_differences()
+    {
+        QFETCH(QString, corrupt);
+        QFETCH(int, blocks);
+        QFETCH(QString, channels);
+        QFile::remove(path("programmer.store"));
+        const QByteArray store = "[device]\nstorage=" + path("programmer.store").toUtf8() + "\n";
+        const QStringList job{"--chip", "ZKD-4003", "--hex", sample()};
+        QCOMPARE(cli(QStringList{"download"} + job, store).exit_code, 0);
+        const Run verify =
+            cli(QStringList{"verify", "--channels", channels} + job, store + "corrupt=" + corrupt.toUtf8() + "\n");
+        QVERIFY2(verify.exit_code == 0, qPrintable(verify.out));
+        const QList<int> verified = channels == QLatin1String("all") ? QList<int>{1, 2, 3, 4}
+                                    : channels == QLatin1String("1") ? QList<int>{1}
+                                                                    : QList<int>{1, 3};
+        QCOMPARE(verify.out.count(english("COMMUNICATION_ERROR/Verify_Wrong_Address")), blocks * verified.size());
+        QCOMPARE(verify.out.count(english("DATA_ERROR/check_error_over_10")),
+                 corrupt.count(QLatin1Char(',')) == 10 ? verified.size() : 0);
+        for (int k = 1; k <= 4; ++k) {
+            const QString have = english(qPrintable(QStringLiteral("DATA_ERROR/chip%1_error_have").arg(k)));
+            QCOMPARE(verify.out.contains(have), verified.contains(k));
+        }
+        if (corrupt.startsWith(QLatin1String("5,"))) {
+            QVERIFY(verify.out.contains(english("COMMUNICATION_ERROR/Verify_Wrong_Address") + QStringLiteral("0x0004\n")));
+            QVERIFY(verify.out.contains(english("COMMUNICATION_ERROR/Verify_Wrong_Address") + QStringLiteral("0x3ffe\n")));
+        }
+    }
+
+    // A programmer that lets the download down: status 1, one error line, and the
+    // figures and the trace of what happened.
+    void exchange_failure_with_figures_and_trace()
+    {
+        const Run run = cli({"download", "--chip", "ZKD-4003", "--hex", sample(), "--stats"},
+                            "[fault]\nkind=silence\nstep=end\n");
+        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(run.errors(), 1);
+        QVERIFY2(run.out.contains(QStringLiteral("error: ") + english("COMMUNICATION_ERROR/offline_operate_end_error")),
+                 qPrintable(run.out));
+        QVERIFY(!run.out.contains(english("OPERATION_TIPS/verify_burner")));
+        for (const char *figure : {"stats: D2XX calls: ", "stats: bytes: ", "stats: modelled transfer time: ",
+                                   "stats: wire floor (bytes / bandwidth): ", "stats: modelled / floor: "})
+            QVERIFY2(run.out.contains(QLatin1String(figure)), figure);
+        // Every call with its virtual time; the program went in chunks.
+        QVERIFY(run.trace.contains(
+            QRegularExpression(QStringLiteral("\\n +\\d+ FT_Write\\(0, \\d{4}\\) wrote \\d{4} -> FT_OK \\| "))));
+        QVERIFY(run.trace.endsWith(QStringLiteral("\n")));
+    }
+
     void options_prints_a_file_to_start_from()
     {
         const Run flash = cli({"options", "--chip", "ZKD-4003"});
