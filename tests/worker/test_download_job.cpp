@@ -106,7 +106,7 @@ struct Job {
         if (!file.open(QIODevice::WriteOnly) || file.write(voice) != voice.size())
             qFatal("cannot write the voice file");
         file.close();
-        if (load_voice_file(file.fileName(), voice_store) != VoiceLoad::Ok)
+        if (load_voice_file(file.fileName(), voice_store).problem != FileProblem::none)
             qFatal("the voice file did not load");
         flash.voice = flash.voice_burn = flash.voice_verify = true;
         flash.voice_length = voice_store.length;
