@@ -108,6 +108,21 @@ bool custom_data_area(const ChipSettings &chip, const ChosenOptions &chosen)
     return !chip.family().otp && chosen.flash.custom_data_area;
 }
 
+// What both jobs do first: the options, the connection and the program, then the voice
+// file's record block as the dialog's OK writes it. 0 when the job may go on.
+int prepare_job(CliContext &context, const JobInput &input, ChosenOptions &chosen)
+{
+    allocate_voice_store();
+    if (!choose_job_options(context, input, chosen))
+        return REFUSED;
+    if (const int code = connect_and_load(context, input.hex))
+        return code;
+    if (context.worker().chip().family().voice && chosen.flash.voice)
+        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
+    return 0;
+}
+
+
 } // namespace
 
 bool take_job_arguments(CliContext &context, QStringList &args, bool channels, JobInput &input)
@@ -138,15 +153,11 @@ bool take_job_arguments(CliContext &context, QStringList &args, bool channels, J
 
 int run_download(CliContext &context, const JobInput &input)
 {
-    allocate_voice_store();
     ChosenOptions chosen;
-    if (!choose_job_options(context, input, chosen))
-        return REFUSED;
-    if (const int code = connect_and_load(context, input.hex))
+    if (const int code = prepare_job(context, input, chosen))
         return code;
-
     const ChipSettings &chip = context.worker().chip();
-    const ChipFamily family = chip.family();
+    const bool otp = chip.family().otp;
     OfflineBuffers buffers;
     buffers.allocate();
     unsigned char *record = buffers.flash_array.data();
@@ -157,34 +168,36 @@ int run_download(CliContext &context, const JobInput &input)
         context.print(context.text(refused), true);
         return REFUSED;
     }
-    if (family.voice && chosen.flash.voice)
-        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
     std::copy(chosen.user_data.begin(), chosen.user_data.end(), buffers.user_data.begin());
     context.print(context.text(QStringLiteral("OPERATION_TIPS/load_burnner")));
 
     thread_main &worker = context.worker();
     worker.slot_set_operation_mode(OperationMode{false, input.channel_mode, custom_data_area(chip, chosen)});
-    worker.slot_write_to_writor(record, family.otp ? nullptr : buffers.user_data.data(),
-                                family.otp ? nullptr : buffers.system_data.data(), chosen_burn_add(chip, chosen));
+    worker.slot_write_to_writor(record, otp ? nullptr : buffers.user_data.data(),
+                                otp ? nullptr : buffers.system_data.data(), chosen_burn_add(chip, chosen));
     return context.request_exit_code();
 }
 
 int run_verify(CliContext &context, const JobInput &input)
 {
-    allocate_voice_store();
     ChosenOptions chosen;
-    if (!choose_job_options(context, input, chosen))
-        return REFUSED;
-    if (const int code = connect_and_load(context, input.hex))
+    if (const int code = prepare_job(context, input, chosen))
         return code;
-
     const ChipSettings &chip = context.worker().chip();
-    if (chip.family().voice && chosen.flash.voice)
-        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
     thread_main &worker = context.worker();
     worker.slot_set_verify_reference(
         verify_reference_record(chip, main_image, chosen.flash, chosen.otp, input.channel_mode, RecordMarks()));
     worker.slot_set_operation_mode(OperationMode{true, input.channel_mode, custom_data_area(chip, chosen)});
     worker.slot_check_to_writor();
     return context.request_exit_code();
+}
+
+int run_job_command(CliContext &context, const QStringList &arguments, bool channels,
+                    int (*job)(CliContext &, const JobInput &))
+{
+    QStringList args = arguments;
+    JobInput input;
+    if (!take_job_arguments(context, args, channels, input))
+        return 1;
+    return job(context, input);
 }

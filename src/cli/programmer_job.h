@@ -26,3 +26,7 @@ bool take_job_arguments(CliContext &context, QStringList &args, bool channels, J
 // refused (options, voice or user-data file, the record's checks).
 int run_download(CliContext &context, const JobInput &input);
 int run_verify(CliContext &context, const JobInput &input);
+
+// A command that runs job on its arguments (status 1 when they are malformed).
+int run_job_command(CliContext &context, const QStringList &arguments, bool channels,
+                    int (*job)(CliContext &, const JobInput &));

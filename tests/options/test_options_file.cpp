@@ -12,6 +12,7 @@
 #include "options/record_bytes.h"
 #include "options/record_options.h"
 #include "options/voice_store.h"
+#include "support/catalogue_chip.h"
 #include "support/test_home.h"
 #include "ui/prompts.h"
 
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace {
-
-ChipSettings chip_named(const QString &name)
-{
-    auto catalogue = open_ini(QCoreApplication::applicationDirPath() + QStringLiteral("/ALL_chip_msg.ini"));
-    ChipSettings chip;
-    if (!load_chip_settings(*catalogue, name, chip))
-        qFatal("chip %s missing from the catalogue", qPrintable(name));
-    return chip;
-}
 
 OptionsFile file_of(const ChipSettings &chip, const QString &section, const QString &keys)
 {
@@ -101,7 +93,7 @@ private slots:
         QFETCH(QString, burn_count);
         OptionsFile file;
         QStringList found;
-        QCOMPARE(read_options_text(text, option_file_keys(chip_named(QStringLiteral("ZKA-1003"))), file, found),
+        QCOMPARE(read_options_text(text, option_file_keys(catalogue_chip(QStringLiteral("ZKA-1003"))), file, found),
                  problems.isEmpty());
         for (int i = 0; i < problems.size(); ++i)
             QVERIFY2(found.value(i).startsWith(problems[i]), qPrintable(found.join(QLatin1Char('\n'))));
@@ -115,7 +107,7 @@ private slots:
         write_file(path, QByteArray("[flash]\n") + QByteArray(int(OPTIONS_FILE_LIMIT), ';'));
         OptionsFile file;
         QStringList problems;
-        QVERIFY(!read_options_file(path, option_file_keys(chip_named(QStringLiteral("ZKA-1003"))), file, problems));
+        QVERIFY(!read_options_file(path, option_file_keys(catalogue_chip(QStringLiteral("ZKA-1003"))), file, problems));
         QVERIFY(problems.value(0).contains(QStringLiteral("larger than an options file")));
     }
 
@@ -154,7 +146,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, voice);
         QFETCH(QString, problem);
-        const ChipSettings settings = chip_named(chip);
+        const ChipSettings settings = catalogue_chip(chip);
         OptionsFile file;
         QStringList problems;
         QVERIFY(read_options_text(text.toUtf8(), option_file_keys(settings), file, problems));
@@ -183,7 +175,7 @@ private slots:
         driver.conf()->setValue(QStringLiteral("OFFLINE/otp_fre_check_value"), QStringLiteral("3E"));
         auto catalogue = open_ini(QCoreApplication::applicationDirPath() + QStringLiteral("/ALL_chip_msg.ini"));
         for (const QString &name : catalogue_chip_names(*catalogue)) {
-            const ChipSettings chip = chip_named(name);
+            const ChipSettings chip = catalogue_chip(name);
             const QString text = opening_options_text(*driver.conf(), chip);
             OptionsFile file;
             QStringList problems;
@@ -314,7 +306,7 @@ private slots:
         QFETCH(QString, pick);
         QFETCH(QString, keys);
         QFETCH(QString, message);
-        const ChipSettings settings = chip_named(chip);
+        const ChipSettings settings = catalogue_chip(chip);
         const QString user_path = dir.filePath(QStringLiteral("user.txt"));
         write_file(user_path, "8400:000102030405060708090A0B0C0D0E0F\n8410:F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF\n");
         const QString voice_path = dir.filePath(QStringLiteral("voice.bin"));

@@ -12,7 +12,6 @@
 #include "../link/sim_fixture.h"
 #include "../sim/sim_host_streams.h"
 #include "config/chip_settings.h"
-#include "config/ini_file.h"
 #include "config/report_colours.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
@@ -23,20 +22,12 @@
 #include "options/record_assembly.h"
 #include "options/record_bytes.h"
 #include "options/voice_store.h"
+#include "support/catalogue_chip.h"
 #include "support/message_capture.h"
 #include "support/test_home.h"
 #include "worker/thread_main.h"
 
 namespace {
-
-ChipSettings chip_named(const QString &name)
-{
-    auto catalogue = open_ini(QCoreApplication::applicationDirPath() + QStringLiteral("/ALL_chip_msg.ini"));
-    ChipSettings chip;
-    if (!load_chip_settings(*catalogue, name, chip))
-        qFatal("chip %s missing from the catalogue", qPrintable(name));
-    return chip;
-}
 
 QByteArray pattern(int size, unsigned seed)
 {
@@ -208,7 +199,7 @@ private slots:
         QFETCH(QString, chip);
         QFETCH(bool, verify_alone);
         QFETCH(int, kind);
-        const ChipSettings settings = chip_named(chip);
+        const ChipSettings settings = catalogue_chip(chip);
         const QByteArray program = pattern(96, 5);
         // The voice chip downloads and checks voice data of its own as well.
         const QByteArray voice = settings.family().voice ? pattern(80, 3) : QByteArray();
@@ -288,7 +279,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, program_size);
         QFETCH(int, voice_size);
-        ChipSettings settings = chip_named(chip);
+        ChipSettings settings = catalogue_chip(chip);
         settings.memory_width = width;
         const QByteArray program = pattern(program_size, 9);
         Job job(settings, program);
