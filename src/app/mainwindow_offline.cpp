@@ -87,7 +87,8 @@ void MainWindow::download_to_burner()
     fill_record_head(record, current_chip, main_image);
     if (!take_download_options())
         return;
-    const QString refused = check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
+    const QString refused =
+        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
     if (!refused.isEmpty()) {
         slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
         return;

@@ -103,7 +103,8 @@ bool apply_option_keys(const OptionSection &section, const std::vector<OptionKey
             continue;
         const QString had = key.write(form);
         if (!key.read(form, entry->value)) {
-            problems << option_key_problem(entry->line, key.name, QStringLiteral("not a value of this key: \"%1\"").arg(entry->value));
+            problems << option_key_problem(entry->line, key.name,
+                                           QStringLiteral("not a value of this key: \"%1\"").arg(entry->value));
         } else if (!key.offered && key.write(form) != had) {
             problems << option_key_problem(entry->line, key.name,
                                            QStringLiteral("this chip does not offer it; it stays \"%1\"").arg(had));

@@ -106,7 +106,8 @@ OtpForm otp_file_form(const OtpOptions &o, const QStringList &channel_texts)
     f.burn_count = QString::number(o.burn_count);
     f.burn_add = o.burn_add;
     f.custom_temp = o.custom_temp;
-    f.custom_temp_value = QStringLiteral("%1.%2").arg(o.custom_temp_integer).arg(o.custom_temp_hundredths, 2, 10, QLatin1Char('0'));
+    f.custom_temp_value =
+        QStringLiteral("%1.%2").arg(o.custom_temp_integer).arg(o.custom_temp_hundredths, 2, 10, QLatin1Char('0'));
     f.custom_data = o.custom_data;
     f.custom_address = hex4(o.custom_address);
     for (std::size_t k = 0; k < f.channels.size(); ++k)
