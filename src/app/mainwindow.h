@@ -13,6 +13,7 @@
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
+#include "options/record_assembly.h"
 #include "options/web_options.h"
 
 class QScrollBar;
@@ -176,6 +177,7 @@ private:
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
+    RecordMarks record_marks() const;
     // Web burn files and the software update (mainwindow_web.cpp).
     void connect_web();
     void preset_web_options();

@@ -7,11 +7,9 @@
 #include "config/texts.h"
 #include "image/image_buffer.h"
 #include "login/login_flags.h"
-#include "options/download_checks.h"
 #include "config/chip_family.h"
-#include "options/download_record.h"
-#include "options/record_bytes.h"
-#include "options/record_options.h"
+#include "options/offline_buffers.h"
+#include "options/record_assembly.h"
 #include "ui/prompts.h"
 #include "ui_mainwindow.h"
 #include "worker/thread_main.h"
@@ -41,6 +39,14 @@ bool MainWindow::run_offline_dialog()
                                     m_offline_file_type, record, m_offline.burn_times_add_array.data(),
                                     m_offline.user_data.data(), m_offline.system_data.data(), &m_offline.hex_key);
     return exec_dialog(m_offline_write) == QDialog::Accepted;
+}
+
+RecordMarks MainWindow::record_marks() const
+{
+    RecordMarks marks;
+    marks.handler_mode = m_handler_mode;
+    marks.customer = login_flags.customer_flag == 1;
+    return marks;
 }
 
 bool MainWindow::require_program()
@@ -83,14 +89,14 @@ void MainWindow::download_to_burner()
     fill_record_head(record, current_chip, main_image);
     if (!take_download_options())
         return;
-    const QString refused = download_record_check(record, current_chip, main_image, custom_data_area());
+    const QString refused =
+        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
     if (!refused.isEmpty()) {
         slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
         return;
     }
     slot_print_msg(text("OPERATION_TIPS/load_burnner"), report_colour(ReportKind::progress));
     slot_progress_bar(true);
-    complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
     finish_web_record(record);
     hand_worker_operation_mode(false);
     m_project_sent = true;
@@ -121,11 +127,8 @@ void MainWindow::on_pushButton_verify_burner_clicked()
 // record a download of the loaded program with the options chosen last would send.
 void MainWindow::hand_worker_verify_reference()
 {
-    QByteArray record(int(RECORD_SIZE), '\0');
-    auto *r = reinterpret_cast<unsigned char *>(record.data());
-    fill_record_head(r, current_chip, main_image);
-    encode_chip_options(r, current_chip, m_offline_write.options(), m_offline_write_otp.options(), m_channel_mode);
-    complete_record_in_window(r, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
+    const QByteArray record = verify_reference_record(current_chip, main_image, m_offline_write.options(),
+                                                      m_offline_write_otp.options(), m_channel_mode, record_marks());
     thread_main *w = m_worker;
     QMetaObject::invokeMethod(w, [w, record] { w->slot_set_verify_reference(record); });
 }

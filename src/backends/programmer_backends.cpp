@@ -1,5 +1,6 @@
 #include "backends/programmer_backends.h"
 
+#include "backends/link_stats.h"
 #include "platform/d2xx_ftdi.h"
 #include "sim/sim_d2xx.h"
 
@@ -52,7 +53,8 @@ bool install_programmer(const QString &name, const QString &configured_usb_ids, 
             *problem = QString::fromStdString(trace_problem);
             return false;
         }
-        set_d2xx_backend(std::move(backend));
+        // The emulator counts its own calls; real bridges are counted on their way.
+        set_d2xx_backend(std::make_unique<CountingBackend>(std::move(backend), FtdiBackend::latency_ms));
         return true;
     }
     if (name == QLatin1String("sim")) {

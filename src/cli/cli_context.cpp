@@ -1,12 +1,14 @@
 #include "cli/cli_context.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTextStream>
 
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/report_colours.h"
+#include "backends/link_stats.h"
 #include "backends/programmer_backends.h"
 #include "worker/meta_types.h"
 #include "worker/request_outcome.h"
@@ -72,6 +74,22 @@ bool CliContext::take_common_options(QStringList &args)
     m_worker->slot_set_language(m_files.texts(), m_files.paths().user_conf_file, m_files.paths().temp_dir,
                                 m_files.english());
 
+    // The trace of this run alone, in a fresh file; both backends write OMBREL_TRACE.
+    const QString trace = take_option(args, QStringLiteral("trace"), &found, &malformed);
+    if (malformed || (found && trace.isEmpty())) {
+        print(QStringLiteral("--trace takes a file name"), true);
+        return false;
+    }
+    if (found) {
+        QFile file(trace);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            print(QStringLiteral("--trace: cannot write %1").arg(trace), true);
+            return false;
+        }
+        qputenv("OMBREL_TRACE", QFile::encodeName(trace));
+    }
+    m_stats = args.removeAll(QStringLiteral("--stats")) > 0;
+
     const QString programmer = take_option(args, QStringLiteral("programmer"), &found, &malformed);
     QString problem;
     if (malformed || (found && programmer.isEmpty())) {
@@ -123,6 +141,14 @@ int CliContext::argument_error(const QString &line)
 int CliContext::request_exit_code() const
 {
     return exit_code_for(m_worker->last_request_outcome());
+}
+
+void CliContext::print_stats_if_asked()
+{
+    if (!m_stats)
+        return;
+    for (const QString &line : link_stats_lines(installed_link_stats()))
+        print(QStringLiteral("stats: ") + line);
 }
 
 int exit_code_for(RequestOutcome outcome)

@@ -19,13 +19,17 @@ public:
     CliContext(QTextStream &out);
     ~CliContext();
 
-    // Reads the common options (--chip NAME, --lang zh|en, --programmer sim|ftdi) out of args
-    // and leaves the rest; the programmer backend is installed here, once.
+    // Reads the common options (--chip NAME, --lang zh|en, --programmer sim|ftdi,
+    // --trace FILE, --stats) out of args and leaves the rest; the programmer backend is
+    // installed here, once.
     // False, with a message printed, when an option is malformed or the chip is unknown
     // (the command then exits with status 1).
     bool take_common_options(QStringList &args);
 
     thread_main &worker() { return *m_worker; }
+    ProgramFiles &files() { return m_files; }
+    // Text of a message key in the chosen language.
+    QString text(const QString &key) const { return m_files.text(key); }
     // MainSetting/usb_ids of the per-user configuration, as written.
     QString configured_usb_ids() const;
     // Prints a line of the command itself, or of the worker; error lines start "error: ".
@@ -34,6 +38,8 @@ public:
     int argument_error(const QString &line);
     // The exit status of the worker request that the command ran last.
     int request_exit_code() const;
+    // Prints the link's figures when --stats asked for them; called once the command ran.
+    void print_stats_if_asked();
 
 private:
     void on_worker_line(const QString &msg, const QColor &colour);
@@ -41,6 +47,7 @@ private:
     QTextStream &m_out;
     ProgramFiles m_files;
     thread_main *m_worker = nullptr;
+    bool m_stats = false;
 };
 
 enum class RequestOutcome;

@@ -11,7 +11,8 @@ namespace {
 // Asked for (--help) it is an answer and ends with 0; after a wrong command line, 2.
 int usage(QTextStream &out, int status)
 {
-    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [options]\n\ncommands:\n";
+    out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [--trace FILE] [--stats] "
+           "[options]\n\ncommands:\n";
     for (const CliCommand &command : cli_commands())
         out << "  " << command.usage << '\n';
     out.flush();
@@ -42,7 +43,9 @@ int main(int argc, char *argv[])
         CliContext context(out);
         if (!context.take_common_options(args))
             return 1;
-        return command.run(context, args);
+        const int code = command.run(context, args);
+        context.print_stats_if_asked();
+        return code;
     }
     return usage(out, 2);
 }

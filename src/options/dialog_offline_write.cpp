@@ -41,9 +41,6 @@ QList<QWidget *> form_widgets(const QWidget *dialog)
     return widgets;
 }
 
-// A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
-constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
-
 // Fixes a sub-dialog at its size, grown where the texts of the language just set need more.
 void fix_size_to_contents(QDialog &dialog)
 {
@@ -578,24 +575,22 @@ void Dialog_offline_write::on_pushButton_burn_files_clicked()
                                        QStringLiteral("TEXT Files(*.txt *.TXT)"));
     if (path.isEmpty())
         return;
-    const FileRead read = read_regular_file(path, USER_DATA_TEXT_LIMIT);
-    if (read.problem != FileProblem::none) {
+    UserDataFile file = load_user_data_file(path);
+    if (file.read.problem != FileProblem::none) {
         ui->lineEdit_burn_file_name->clear();
-        warn_file_problem(read, path, USER_DATA_TEXT_LIMIT);
+        warn_file_problem(file.read, path, USER_DATA_TEXT_LIMIT);
         return;
     }
-    std::vector<unsigned char> data(USER_DATA_SIZE, 0xFF);
-    const int lines = read_user_data_text(QString::fromUtf8(read.bytes), data.data());
-    if (lines == 0) {
+    if (file.lines == 0) {
         // Keeps what an earlier file stored: this one holds nothing the area could take.
         ui->lineEdit_burn_file_name->clear();
         warn("MESSAGEBOX/user_data_no_lines");
         return;
     }
-    m_own_user_data = std::move(data);
+    m_own_user_data = std::move(file.data);
     ui->lineEdit_burn_file_name->setText(path);
     show_message(QMessageBox::Information, text("OFFLINEWRITERDIALOG/msg_title"),
-                 text("MESSAGEBOX/user_data_lines").arg(lines), QMessageBox::Ok, this);
+                 text("MESSAGEBOX/user_data_lines").arg(file.lines), QMessageBox::Ok, this);
 }
 
 void Dialog_offline_write::on_comboBox_chip_jiami_currentIndexChanged(int index)

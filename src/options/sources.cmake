@@ -15,6 +15,11 @@ list(APPEND OMBREL_CORE_SOURCES
   options/download_checks.cpp
   options/download_record.cpp
   options/record_options.cpp
+  options/record_assembly.cpp
+  options/options_file.cpp
+  options/flash_option_keys.cpp
+  options/otp_option_keys.cpp
+  options/chosen_options.cpp
   options/header_fields.cpp
   options/voice_header.cpp
   options/temp_firmware.cpp

@@ -57,3 +57,15 @@ int read_user_data_text(const QString &text, unsigned char *user_data)
     }
     return stored;
 }
+
+UserDataFile load_user_data_file(const QString &path)
+{
+    UserDataFile file;
+    file.read = read_regular_file(path, USER_DATA_TEXT_LIMIT);
+    if (file.read.problem != FileProblem::none)
+        return file;
+    file.data.assign(USER_DATA_SIZE, 0xFF);
+    file.lines = read_user_data_text(QString::fromUtf8(file.read.bytes), file.data.data());
+    file.read.bytes.clear();
+    return file;
+}

@@ -25,7 +25,9 @@ FileRead load_voice_file(const QString &path, VoiceStore &store)
     FileRead read = read_regular_file(path, VOICE_DATA_SIZE);
     if (read.problem != FileProblem::none)
         return read;
-    store.data.assign(VOICE_DATA_SIZE, 0);
+    // The programmer takes the voice area's last KiB whole: what lies beyond the file is
+    // blank, as in every image buffer.
+    store.data.assign(VOICE_DATA_SIZE, 0xFF);
     std::memcpy(store.data.data(), read.bytes.constData(), static_cast<std::size_t>(read.bytes.size()));
     store.length = static_cast<std::uint32_t>(read.bytes.size());
     store.file_name = QFileInfo(path).fileName();

@@ -4,8 +4,7 @@
 
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
-#include "options/download_checks.h"
-#include "options/download_record.h"
+#include "options/record_assembly.h"
 #include "options/flash_availability.h"
 #include "options/flash_form.h"
 #include "options/flash_record.h"
@@ -80,10 +79,9 @@ QString web_download_record(OfflineBuffers &buffers, const ChipSettings &chip, c
         encode_flash_standard(o, FlashChip{chip.chip_type, chip.chip_name, 0}, record);
         burn_add = o.burn_add;
     }
-    const QString refused = download_record_check(record, chip, image, false);
+    const QString refused = check_and_complete_record(record, chip, image, false, RecordMarks{});
     if (!refused.isEmpty())
         return refused;
-    complete_record_in_window(record, chip, image, false, false);
     put_web_record_bytes(record, web, chip);
     buffers.burn_times_add_array[0] = burn_add ? 1 : 0;
     return QString();

@@ -152,8 +152,10 @@ FT_STATUS SimD2xx::read(FT_HANDLE handle, unsigned char *buffer, DWORD n, DWORD 
     const int64_t before = m_clock_us;
     const FT_STATUS status = b ? b->read(m_clock_us, buffer, n, h->read_ms, got) : FT_IO_ERROR;
     m_counters.bytes_from_device += *got;
-    wait_and_charge(before, sim_read_cost_us(SimSpeed::full, *got, m_settings.latency_ms),
-                    sim_read_cost_us(SimSpeed::high, *got, m_settings.latency_ms));
+    // A read that leaves more of the reply in the bridge or on its way ends on a full packet.
+    const bool reply_ends = !b || b->pending(m_clock_us) == 0;
+    wait_and_charge(before, sim_read_cost_us(SimSpeed::full, *got, m_settings.latency_ms, reply_ends),
+                    sim_read_cost_us(SimSpeed::high, *got, m_settings.latency_ms, reply_ends));
     log(SimCall::read, h, n, *got, status);
     m_trace.call(m_clock_us, "FT_Read(" + std::to_string(h->index) + ", " + std::to_string(n) + ") got " + std::to_string(*got),
                  status, buffer, *got);

@@ -172,6 +172,8 @@ private:
     bool read_back_program(std::size_t start, std::size_t length);
     bool verify_channel(int channel, std::array<bool, 4> &differs);
     bool project_has_voice() const;
+    // The voice download's header: the record's head with the voice file's own fields.
+    void finish_voice_header();
     bool download_voice();
     bool send_voice();
     bool check_stored_voice();

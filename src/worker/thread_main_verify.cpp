@@ -51,6 +51,9 @@ void thread_main::slot_set_verify_reference(QByteArray record)
         put_temp_firmware_length(r, 0);
     put_check_bytes(r, m_chip.chip_type, main_image, voice_store.data.data(), voice_store.length);
     start_voice_header(m_voice_header.data(), r);
+    // The stored-data check reads the voice data back with the header its download sent.
+    if (project_has_voice())
+        finish_voice_header();
     seal_record(r);
     m_burn_times_add = false;
 }

@@ -37,11 +37,17 @@ bool thread_main::download_voice()
     return check_stored_voice();
 }
 
-bool thread_main::send_voice()
+void thread_main::finish_voice_header()
 {
     unsigned char *header = m_voice_header.data();
     overlay_voice_block(header, voice_store.record_block.data());
     complete_voice_header(header, voice_store.data.data(), voice_store.length);
+}
+
+bool thread_main::send_voice()
+{
+    finish_voice_header();
+    const unsigned char *header = m_voice_header.data();
     StoredCounters stored;
     if (!open_with_counters(&stored) || !open_storage_transfer(header))
         return false;

@@ -226,6 +226,21 @@ private slots:
         QCOMPARE(sim->counters().waited_us, int64_t(0));
     }
 
+    // The bridge holds back only the short last packet of a reply: a reply read in two
+    // parts waits for the latency timer once, after its last byte.
+    void reply_read_in_parts_waits_the_latency_once()
+    {
+        FT_HANDLE h;
+        SimD2xx *sim = install(SimConfig(), &h);
+        DWORD n = 0;
+        FT_Write(h, const_cast<char *>("\x93"), 1, &n);
+        const int64_t after_write = sim->counters().full_speed_us;
+        QCOMPARE(read_some(h, 9).size(), 9);
+        QCOMPARE(sim->counters().full_speed_us - after_write, int64_t(9 + 2));
+        QCOMPARE(read_some(h, 8).size(), 8);
+        QCOMPARE(sim->counters().full_speed_us - after_write, int64_t((9 + 2) + (8 + 2 + 16000)));
+    }
+
     void trace_file_has_a_line_per_call()
     {
         const QString path = dir.filePath(QStringLiteral("trace.txt"));

@@ -1,0 +1,14 @@
+// ombrel-cli download: the program and its offline record into the programmer, then the
+// verification of every channel, as the window's download button does.
+#include "cli/cli_commands.h"
+#include "cli/programmer_job.h"
+
+namespace {
+
+const CliCommandRegistration registration(
+    {QStringLiteral("download"),
+     QStringLiteral("download --hex FILE [--options FILE] [--voice FILE]   download the program and its "
+                    "offline options, then verify"),
+     [](CliContext &context, const QStringList &args) { return run_job_command(context, args, false, run_download); }});
+
+} // namespace
