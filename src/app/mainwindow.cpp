@@ -628,6 +628,4 @@ void MainWindow::slot_web_download_to_burner_clicked(bool, uint, bool, uint, boo
 void MainWindow::slot_update_soft(QString, QString, QString) {}
 void MainWindow::slot_down_soft_successful(QString) {}
 void MainWindow::slot_clear_key() {}
-void MainWindow::slot_firmware_update_tip() {}
-
 void MainWindow::slot_update_msg_data(QString) {}

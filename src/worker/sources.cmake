@@ -6,4 +6,6 @@ list(APPEND OMBREL_CORE_SOURCES
   worker/thread_main_download.cpp
   worker/thread_main_verify.cpp
   worker/thread_main_voice.cpp
+  worker/thread_main_firmware.cpp
+  worker/thread_main_maintenance.cpp
   worker/thread_main_pending.cpp)

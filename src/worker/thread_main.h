@@ -20,6 +20,7 @@
 #include "platform/regular_file.h"
 
 class QSettings;
+struct ImageBuffer;
 
 // The worker: runs every programmer, file and network operation in its own thread,
 // one at a time in the order of the window's signals, and reports through signals.
@@ -49,6 +50,9 @@ public:
     RequestOutcome last_request_outcome() const { return m_last_outcome; }
     // Held by a web-file request: a connection made meanwhile starts no firmware update.
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
+    // The folder of the programmer's firmware files; by default "Firmware" beside the program.
+    void set_firmware_dir(const QString &dir) { m_firmware_dir = dir; }
+    QString firmware_dir() const;
 
 signals:
     void signal_print_msg(QString msg, QColor color);
@@ -167,6 +171,17 @@ private:
     void print_status_report(const unsigned char (&record)[16]);
     void run_firmware_checks(unsigned char kind_byte);
 
+    // The line of a file that could not be taken: the failure's key, then the file's problem.
+    QString failed_file_line(const char *failure_key, const FileRead &read, const QString &path) const;
+
+    // Firmware update and maintenance (thread_main_firmware.cpp, _maintenance.cpp).
+    bool load_firmware_file(const QString &name, ImageBuffer &image, const char *fail_key);
+    bool send_family_firmware(const ImageBuffer &image, bool update_mode);
+    bool switch_over(unsigned char firmware_kind);
+    bool send_main_firmware();
+    bool send_hardware_version(unsigned char high, unsigned char low);
+    bool read_custom_data();
+
     std::shared_ptr<const Texts> m_texts;
     QString m_conf_path;
     QString m_temp_dir;
@@ -181,6 +196,7 @@ private:
     ProgrammerLink m_link;
     // True while a web-file request is running; the connection then starts no firmware update.
     bool m_web_request_busy = false;
+    QString m_firmware_dir;
     int m_family_firmware_starts = 0;
     // Depth of the request slots running now; the outermost one reports the end.
     int m_request_depth = 0;

@@ -94,6 +94,7 @@ void thread_main::run_firmware_checks(unsigned char kind_byte)
     const bool suits = kind_byte == m_chip.family().firmware_kind;
     if (!suits) {
         ++m_family_firmware_starts;
+        state.firmware_update_needed = false; // file loading: the family firmware alone
         slot_firmware_update();
     }
 }

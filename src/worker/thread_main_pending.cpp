@@ -2,26 +2,6 @@
 #include "worker/request_scope.h"
 #include "worker/thread_main.h"
 
-void thread_main::slot_firmware_update()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_fir_version(unsigned char *)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_clear_fir_version()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_clear_writer()
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_decrypt(uint, QString, QString)
 {
     RequestScope request(*this);
@@ -33,11 +13,6 @@ void thread_main::slot_view_update()
 }
 
 void thread_main::slot_update_software(QString)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_view_custom_data()
 {
     RequestScope request(*this);
 }
