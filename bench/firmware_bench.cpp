@@ -140,8 +140,8 @@ bool run_update(const QString &firmware_dir, int latency, bool update_mode, Figu
     chip.chip_type = 2;
     chip.chip_name = QStringLiteral("ZKA-1001");
     thread_main worker;
-    worker.slot_set_language(Texts::load(QCoreApplication::applicationDirPath() + QStringLiteral("/language/english.ini")),
-                             QString(), QString(), true);
+    const QString texts = QCoreApplication::applicationDirPath() + QStringLiteral("/language/english.ini");
+    worker.slot_set_language(Texts::load(texts), QString(), QString(), true);
     worker.slot_set_chip(chip);
     worker.set_firmware_dir(firmware_dir);
     Figures before;
@@ -170,9 +170,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     QTemporaryDir dir;
-    if (!dir.isValid() || !write_file(dir.filePath(QStringLiteral("Firmware_main.ihex")), intel_hex(filler(MAIN_BYTES, 1))) ||
-        !write_file(dir.filePath(QStringLiteral("Firmware_Flash.ihex")), intel_hex(filler(FAMILY_BYTES, 2))) ||
-        !write_file(dir.filePath(QStringLiteral("Firmware_OTP.ihex")), intel_hex(filler(FAMILY_BYTES, 3))))
+    const auto write_firmware = [&dir](const char *name, int bytes, unsigned seed) {
+        return write_file(dir.filePath(QLatin1String(name)), intel_hex(filler(bytes, seed)));
+    };
+    if (!dir.isValid() || !write_firmware("Firmware_main.ihex", MAIN_BYTES, 1) ||
+        !write_firmware("Firmware_Flash.ihex", FAMILY_BYTES, 2) || !write_firmware("Firmware_OTP.ihex", FAMILY_BYTES, 3))
         return 1;
 
     QTextStream out(stdout);

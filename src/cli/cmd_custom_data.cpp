@@ -15,7 +15,9 @@ int run_custom_data(CliContext &context, const QStringList &args)
     return context.request_exit_code();
 }
 
-const CliCommandRegistration registration({QStringLiteral("custom-data"), QStringLiteral("custom-data      list the custom data the programmer wrote last on each channel"),
-                                           run_custom_data});
+const CliCommandRegistration registration(
+    {QStringLiteral("custom-data"),
+     QStringLiteral("custom-data      list the custom data the programmer wrote last on each channel"),
+     run_custom_data});
 
 } // namespace

@@ -24,7 +24,8 @@ int run_hw_version(CliContext &context, const QStringList &args)
     return context.request_exit_code();
 }
 
-const CliCommandRegistration registration({QStringLiteral("hw-version"), QStringLiteral("hw-version set 4.1|clear  write or clear the programmer's hardware version"),
-                                           run_hw_version});
+const CliCommandRegistration registration(
+    {QStringLiteral("hw-version"),
+     QStringLiteral("hw-version set 4.1|clear  write or clear the programmer's hardware version"), run_hw_version});
 
 } // namespace

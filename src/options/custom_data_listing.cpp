@@ -59,8 +59,8 @@ ReportLine literal(const QString &text)
 void add_count_too_large(CustomDataListing &listing, int count)
 {
     listing.count_too_large = true;
-    listing.lines.push_back(
-        ReportLine{QStringLiteral("COMMUNICATION_ERROR/custom_data_count_over"), QString::number(count), ReportKind::error});
+    listing.lines.push_back(ReportLine{QStringLiteral("COMMUNICATION_ERROR/custom_data_count_over"),
+                                       QString::number(count), ReportKind::error});
 }
 
 CustomDataListing otp_listing(const QByteArray &reply)

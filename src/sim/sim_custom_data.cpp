@@ -76,6 +76,7 @@ void sim_answer_custom_data(ProgrammerSim &device)
         return;
     }
     const bool otp = sim_family_is_otp(uint8_t(p.record[SERIES]));
-    if (device.ack("custom_read_status") && device.reply("custom_read_kind", QByteArray(1, char(otp ? OTP_KIND : FLASH_KIND))))
+    const QByteArray kind(1, char(otp ? OTP_KIND : FLASH_KIND));
+    if (device.ack("custom_read_status") && device.reply("custom_read_kind", kind))
         device.reply("custom_read_data", otp ? otp_reply(p) : flash_reply(p));
 }

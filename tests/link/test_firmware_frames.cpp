@@ -6,26 +6,13 @@
 #include "link/firmware_frames.h"
 #include "support/test_home.h"
 
-namespace {
-
 // CRC-16/XMODEM bit by bit, apart from the program's table.
-uint16_t xmodem_bitwise(const QByteArray &bytes)
-{
-    uint16_t crc = 0;
-    for (char c : bytes) {
-        crc ^= uint16_t(uint8_t(c) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ 0x1021) : uint16_t(crc << 1);
-    }
-    return crc;
-}
-
-} // namespace
+#include "../sim/sim_host_streams.h"
 
 class TestFirmwareFrames : public QObject {
     Q_OBJECT
 private slots:
-    void reference_crc() { QCOMPARE(xmodem_bitwise("123456789"), uint16_t(0x31C3)); }
+    void reference_crc() { QCOMPARE(xmodem("123456789"), uint16_t(0x31C3)); }
 
     void header_data()
     {
@@ -49,11 +36,11 @@ private slots:
                                 QByteArray::fromHex(QByteArray::number(length, 16).rightJustified(8, '0')) +
                                 QByteArray::fromHex("0220");
         expected.replace(0, head.size(), head);
-        const uint16_t first = xmodem_bitwise(expected.left(11));
+        const uint16_t first = xmodem(expected.left(11));
         expected[11] = char(first >> 8);
         expected[12] = char(first);
         expected[279] = char(0x0F);
-        const uint16_t closing = xmodem_bitwise(expected.left(size - 2));
+        const uint16_t closing = xmodem(expected.left(size - 2));
         expected[size - 2] = char(closing >> 8);
         expected[size - 1] = char(closing);
 

@@ -17,14 +17,6 @@ QByteArray be32(uint32_t v)
     return out;
 }
 
-QByteArray framed(const QByteArray &four)
-{
-    int sum = 0;
-    for (char c : four)
-        sum += ones(uint8_t(c));
-    return four + QByteArray(1, char(sum));
-}
-
 void put_crc(QByteArray &bytes, int at)
 {
     const uint16_t crc = xmodem(bytes.left(at));
