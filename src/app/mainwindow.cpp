@@ -624,6 +624,4 @@ void MainWindow::slot_change_input_file()
 void MainWindow::slot_file_encryption_input_successful() {}
 void MainWindow::slot_encryption_data(unsigned char *, QString) {}
 void MainWindow::slot_clear_key() {}
-void MainWindow::slot_firmware_update_tip() {}
-
 void MainWindow::slot_update_msg_data(QString) {}

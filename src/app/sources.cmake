@@ -7,6 +7,7 @@ list(APPEND OMBREL_GUI_SOURCES
   app/mainwindow_chip.cpp
   app/mainwindow_offline.cpp
   app/mainwindow_files.cpp
+  app/mainwindow_firmware.cpp
   app/window_size.cpp
   app/startup.cpp
   app/mainwindow_web.cpp)

@@ -105,6 +105,9 @@ std::vector<ChipFamily> make_families()
         f.custom_erase.offered = true;
         f.temp_firmware = "Temp_demo.hex";
         f.crc8_check_bytes = true;
+        f.custom_data_sector_codes = {{0x80, 0x81, 1, 0x0000, 0, 0x1FF},  {0x82, 0x82, 1, 0x0200, 0, 0x1FF},
+                                      {0x84, 0x9C, 2, 0x1000, 0x200, 0x1FF}, {0x9E, 0xA4, 2, 0x0800, 0x200, 0x1FF},
+                                      {0xA6, 0xC0, 2, 0x3000, 0x100, 0xFF}};
         rows.push_back(f);
     }
     {
@@ -133,6 +136,7 @@ std::vector<ChipFamily> make_families()
         f.user_data_block = 1024;
         f.temp_firmware = "Temp_demo.hex";
         f.crc8_check_bytes = true;
+        f.custom_data_sector_codes = {{0x84, 0x86, 2, 0x8400, 0x200, 0x1FF}};
         rows.push_back(f);
     }
     {
@@ -153,6 +157,8 @@ std::vector<ChipFamily> make_families()
         f.temp_firmware = "Temp_demo.hex";
         f.crc8_check_bytes = true;
         f.banked_crc = true;
+        f.custom_data_sector_codes = {{0x80, 0x80, 1, 0x0000, 0, 0x1FF}, {0x82, 0x82, 1, 0x0200, 0, 0x1FF},
+                                      {0x84, 0x9C, 2, 0x1000, 0x200, 0x1FF}};
         rows.push_back(f);
     }
     {

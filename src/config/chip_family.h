@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // A range of chip addresses; first > last is no range at all.
 struct AddressRange {
@@ -31,6 +32,19 @@ struct SectorRange {
     int high;
 
     bool offered() const { return low <= high; }
+};
+
+// Custom-data addresses that the programmer reports sector-coded when it reads back the
+// custom data: the top bytes first, first + step, ... up to last select the sectors at
+// base, base + spacing, ...; the address's bits in offset_mask are the offset in that
+// sector.
+struct SectorCodes {
+    std::uint8_t first;
+    std::uint8_t last;
+    std::uint8_t step;
+    std::uint32_t base;
+    std::uint32_t spacing;
+    std::uint32_t offset_mask;
 };
 
 // How the flash options dialog shows an option group that a family may lack.
@@ -97,7 +111,8 @@ struct ChipFamily {
     OptionView data_area_choice = OptionView::usable;  // custom data in the program or data area
     bool user_bytes = false;              // the user-byte field of the protection group
     bool read_level2_warning = false;     // read protection level 2 needs a warning
-    bool six_byte_words = false;          // custom length 1 is a six-byte entry
+    bool six_byte_words = false;          // custom length 1 is a six-byte entry; the custom-data
+                                          // read-back lists six-byte values
     bool voice = false;                   // voice data beside the program
     CustomErase custom_erase;
     WriteProtect write_protect;
@@ -111,6 +126,9 @@ struct ChipFamily {
     bool temp_firmware_step = true;       // the step after the program that sends it (or 0x55)
     bool crc8_check_bytes = false;        // record bytes 292, 293
     bool banked_crc = false;              // record bytes 300..303, one CRC-8 per bank
+
+    // Maintenance
+    std::vector<SectorCodes> custom_data_sector_codes; // none: addresses are shown as reported
 };
 
 // The family's row; quirks of single models are not applied.

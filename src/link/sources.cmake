@@ -4,4 +4,5 @@ list(APPEND OMBREL_CORE_SOURCES
   link/bulk_frames.cpp
   link/status_report.cpp
   link/programmer_link.cpp
-  link/bulk_transfer.cpp)
+  link/bulk_transfer.cpp
+  link/firmware_frames.cpp)

@@ -26,7 +26,8 @@ list(APPEND OMBREL_CORE_SOURCES
   options/verify_report.cpp
   options/verify_listing.cpp
   options/stored_data_check.cpp
-  options/web_options.cpp)
+  options/web_options.cpp
+  options/custom_data_listing.cpp)
 list(APPEND OMBREL_GUI_SOURCES
   options/dialog_offline_write_protect.cpp
   options/dialog_offline_custom_erase.cpp

@@ -27,6 +27,7 @@ void ProgrammerSim::plug()
     m_outgoing.clear();
     m_held_back = false;
     m_state.brix_session = false;
+    m_state.main_firmware_awaited = false;
     m_stall_until_us = 0;
     m_io_error = false;
     if (m_config.fault.kind == SimFaultKind::unplug)
@@ -87,6 +88,8 @@ bool ProgrammerSim::power_up_storage(QString *problem)
             return false;
         m_state.project = storage.project;
         m_state.status.hardware_version = storage.hardware_version;
+        m_state.loaded_family = storage.loaded_family;
+        m_state.updated_firmware_version = storage.updated_firmware_version;
     } else if (!file.absoluteDir().exists()) {
         *problem = QStringLiteral("%1: its folder does not exist").arg(path);
         return false;
@@ -108,6 +111,8 @@ void ProgrammerSim::memory_changed()
         return;
     SimStorage storage;
     storage.hardware_version = m_state.status.hardware_version;
+    storage.loaded_family = m_state.loaded_family;
+    storage.updated_firmware_version = m_state.updated_firmware_version;
     storage.project = m_state.project;
     QString problem;
     if (!sim_write_storage(m_config.storage, storage, &problem))

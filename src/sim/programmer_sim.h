@@ -54,9 +54,9 @@ public:
     bool power_up_storage(QString *problem);
     // Offline burns on every enabled channel of the stored project (sim_stored_project.h).
     void simulate_burns(int per_channel);
-    // The stored project, the counters or the hardware version changed: written to the
-    // storage file, when there is one (a file that cannot be written is reported as a
-    // warning; the programmer keeps its memory).
+    // The stored project, the counters, the hardware version or the firmware changed:
+    // written to the storage file, when there is one (a file that cannot be written is
+    // reported as a warning; the programmer keeps its memory).
     void memory_changed();
 
     // The bridge's side. A host byte reaches the programmer at now_us; false when the

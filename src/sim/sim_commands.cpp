@@ -1,8 +1,11 @@
 // The commands the programmer takes while it waits for one: the hello, the host version
-// frame, the status query, the burn counters and the target selects that open an
-// operation.
+// frame, the status query, the burn counters, the target selects that open an operation,
+// and the maintenance commands.
 //   0x05 -> 0x88 [counters], then four 16-bit burn counters and the stored program CRC-16,
 //           big-endian [counters_data] (SimStoredProject::counters_reply)
+//   0x06 clear (sim_clear.cpp), 0x0E hardware version (sim_hardware_version.cpp), 0x0B
+//   custom data (sim_custom_data.cpp), and 0x44 only right after a switch-over of a
+//   firmware update: its main firmware (sim_main_firmware.cpp)
 #include "sim/programmer_sim.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
@@ -15,8 +18,12 @@ constexpr uint8_t HOST_VERSION = 0x00;
 constexpr uint8_t STATUS_QUERY_OTP = 0x92;
 constexpr uint8_t STATUS_QUERY_FLASH = 0x93;
 constexpr uint8_t COUNTERS = 0x05;
+constexpr uint8_t CLEAR = 0x06;
+constexpr uint8_t HARDWARE_VERSION = 0x0E;
+constexpr uint8_t CUSTOM_DATA = 0x0B;
+constexpr uint8_t MAIN_FIRMWARE = 0x44;
 constexpr uint8_t STORAGE = 0x03;
-constexpr uint8_t DOWNLOAD = 0x36;
+constexpr uint8_t STORAGE_WRITE = 0x36; // a download or a firmware update
 constexpr uint8_t FIRST_VERIFY = 0x2C;
 constexpr uint8_t LAST_VERIFY = 0x2F;
 constexpr uint8_t FIRST_FAMILY_TARGET = 0x70;
@@ -59,6 +66,11 @@ std::unique_ptr<SimExchange> sim_start_exchange(ProgrammerSim &device, uint8_t f
         state.brix_session = false;
     if (state.brix_session)
         return sim_start_brix_exchange(device, first);
+    // The main firmware's loader takes the first command after a switch-over, and no other.
+    const bool main_firmware = state.main_firmware_awaited && first == MAIN_FIRMWARE;
+    state.main_firmware_awaited = false;
+    if (main_firmware)
+        return sim_start_main_firmware(device);
     switch (first) {
     case HELLO:
         device.ack("hello");
@@ -72,6 +84,13 @@ std::unique_ptr<SimExchange> sim_start_exchange(ProgrammerSim &device, uint8_t f
     case COUNTERS:
         if (device.ack("counters"))
             device.reply("counters_data", state.project.counters_reply());
+        return nullptr;
+    case CLEAR:
+        return sim_start_clear(device);
+    case HARDWARE_VERSION:
+        return sim_start_hardware_version(device);
+    case CUSTOM_DATA:
+        sim_answer_custom_data(device);
         return nullptr;
     case 0x01:
     case 0x02:
@@ -88,8 +107,8 @@ std::unique_ptr<SimExchange> sim_start_data_phase(ProgrammerSim &device, const S
 {
     if (opening.command != STORAGE)
         return nullptr;
-    if (opening.operate == DOWNLOAD)
-        return sim_start_download(device, opening);
+    if (opening.operate == STORAGE_WRITE)
+        return sim_start_storage_write(device, opening);
     if (opening.operate >= FIRST_VERIFY && opening.operate <= LAST_VERIFY)
         return sim_start_verify(device, opening);
     return nullptr;

@@ -20,7 +20,8 @@ const QStringList &known_keys()
         QStringLiteral("status/vpp3"),           QStringLiteral("status/vdd"),
         QStringLiteral("status/firmware_version"), QStringLiteral("status/temperature"),
         QStringLiteral("status/hardware_version"), QStringLiteral("status/vpp_fault"),
-        QStringLiteral("status/firmware_kind"),  QStringLiteral("device/index"),
+        QStringLiteral("status/firmware_kind"),  QStringLiteral("status/updated_firmware_version"),
+        QStringLiteral("device/index"),
         QStringLiteral("device/count"),          QStringLiteral("device/foreign"),
         QStringLiteral("device/chip_id"),        QStringLiteral("device/chip_type"),
         QStringLiteral("device/custom_data_reply"), QStringLiteral("device/operate_reply"),
@@ -220,6 +221,7 @@ void read_status(SimIni &ini, SimStatus &s)
     ini.number("status/hardware_version", s.hardware_version, 0, 0xFFFF);
     ini.number("status/vpp_fault", s.vpp_fault, 0, 0xFF);
     ini.number_or_word("status/firmware_kind", s.firmware_kind, 0, 0xFF, "follow", SIM_FOLLOW_HOST);
+    ini.number("status/updated_firmware_version", s.updated_firmware_version, 1, 0xFFFF);
 }
 
 void read_storage(SimIni &ini, SimConfig &config)
@@ -335,6 +337,15 @@ const QStringList &sim_step_names()
         QStringLiteral("voice_end"), QStringLiteral("verify_record"), QStringLiteral("record_area"),
         QStringLiteral("program_data"), QStringLiteral("verify_end"), QStringLiteral("voice_check_record"),
         QStringLiteral("voice_record_area"), QStringLiteral("voice_check_data"), QStringLiteral("voice_check_end"),
+        // a firmware update and its main firmware, clearing, the hardware version, the
+        // custom data (sim_firmware_update.cpp, sim_main_firmware.cpp, sim_clear.cpp,
+        // sim_hardware_version.cpp, sim_custom_data.cpp)
+        QStringLiteral("firmware_header"), QStringLiteral("family_end"), QStringLiteral("switch_start"),
+        QStringLiteral("switch_confirm"), QStringLiteral("switch_over"), QStringLiteral("main_select"),
+        QStringLiteral("main_mode"), QStringLiteral("main_start"), QStringLiteral("main_write"),
+        QStringLiteral("main_address"), QStringLiteral("main_word_count"), QStringLiteral("main_end"),
+        QStringLiteral("clear"), QStringLiteral("clear_confirm"), QStringLiteral("hw_version"),
+        QStringLiteral("custom_read_status"), QStringLiteral("custom_read_kind"), QStringLiteral("custom_read_data"),
         // BrixTool's exchanges (sim/brix_device.h)
         QStringLiteral("brix_hello"), QStringLiteral("brix_command"), QStringLiteral("brix_params"),
         QStringLiteral("brix_address"), QStringLiteral("brix_data"), QStringLiteral("brix_header"),

@@ -18,7 +18,10 @@
 //     vpp_fault              0xFE = programming voltage faulty (0)
 //     firmware_kind          follow (default): the family firmware the host asks for,
 //                            1 to a 0x92 query and 2 to a 0x93 query; or a fixed byte:
-//                            1 = OTP firmware, 2 = flash firmware, other = suits no chip
+//                            1 = OTP firmware, 2 = flash firmware, other = suits no chip.
+//                            A family firmware update replaces it with the family loaded
+//     updated_firmware_version  the firmware version a main firmware update leaves,
+//                            1 to 0xFFFF (412)
 //   [device]
 //     index                  D2XX index 0 to 4 of the first programmer (0); none = no
 //                            programmer at any index
@@ -83,7 +86,14 @@
 //                            verification: verify_record, record_area, program_data,
 //                            verify_end; the stored-data check of the voice data:
 //                            voice_check_record, voice_record_area, voice_check_data,
-//                            voice_check_end (sim_download.cpp, sim_verify.cpp)
+//                            voice_check_end (sim_download.cpp, sim_verify.cpp); a
+//                            firmware update: firmware_header, family_end, switch_start,
+//                            switch_confirm, switch_over (sim_firmware_update.cpp), its
+//                            main firmware: main_select, main_mode, main_start,
+//                            main_write, main_address, main_word_count, main_end
+//                            (sim_main_firmware.cpp); clearing: clear, clear_confirm; the
+//                            hardware version: hw_version; the custom data:
+//                            custom_read_status, custom_read_kind, custom_read_data
 //     byte                   kind byte: the byte sent (0x55 refusal, 0xAA encrypted chip,
 //                            anything else garbage)
 //     delay_ms               kinds late and write_stall: how long
@@ -109,6 +119,7 @@ struct SimStatus {
     uint16_t hardware_version = 109; // 0xFFFF = not set
     uint8_t vpp_fault = 0;           // 0xFE = programming voltage faulty
     int firmware_kind = SIM_FOLLOW_HOST; // or the byte reported: 1 = OTP, 2 = flash
+    uint16_t updated_firmware_version = 412; // what a main firmware update leaves
 };
 
 enum class SimFaultKind {

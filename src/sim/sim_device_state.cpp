@@ -12,19 +12,26 @@ SimDeviceState initial_device_state(const SimConfig &config)
     return s;
 }
 
+uint16_t sim_firmware_version(const SimDeviceState &state)
+{
+    return state.updated_firmware_version ? state.updated_firmware_version : state.status.firmware_version;
+}
+
 QByteArray sim_status_record(const SimDeviceState &state, uint8_t query)
 {
     const SimStatus &s = state.status;
     const uint8_t otp_query = 0x92;
-    const int kind = s.firmware_kind == SIM_FOLLOW_HOST ? sim_firmware_kind_of(query == otp_query ? SIM_OTP_FAMILY
-                                                                                               : SIM_FIRST_FLASH_FAMILY)
-                                                        : s.firmware_kind;
+    int kind = s.firmware_kind == SIM_FOLLOW_HOST ? sim_firmware_kind_of(query == otp_query ? SIM_OTP_FAMILY
+                                                                                         : SIM_FIRST_FLASH_FAMILY)
+                                                  : s.firmware_kind;
+    if (state.loaded_family)
+        kind = state.loaded_family;
     QByteArray r;
     sim_put16(r, s.vpp1);
     sim_put16(r, s.vpp2);
     sim_put16(r, s.vpp3);
     sim_put16(r, s.vdd);
-    sim_put16(r, s.firmware_version);
+    sim_put16(r, sim_firmware_version(state));
     sim_put16(r, uint16_t(s.temperature));
     sim_put16(r, s.hardware_version);
     r.append(char(s.vpp_fault));

@@ -31,7 +31,19 @@ std::unique_ptr<SimExchange> sim_start_data_phase(ProgrammerSim &device, const S
 // The data phases of the download (sim_download.cpp) and of the verification and the
 // stored-data check (sim_verify.cpp).
 std::unique_ptr<SimExchange> sim_start_download(ProgrammerSim &device, const SimOpeningRecord &opening);
+// A transfer to the storage: a download or a family firmware update, told apart by its
+// header (sim_firmware_update.cpp).
+std::unique_ptr<SimExchange> sim_start_storage_write(ProgrammerSim &device, const SimOpeningRecord &opening);
 std::unique_ptr<SimExchange> sim_start_verify(ProgrammerSim &device, const SimOpeningRecord &opening);
+
+// Commands the programmer takes while it waits for one, each in its own file: the main
+// firmware after a switch-over (sim_main_firmware.cpp), clearing the project
+// (sim_clear.cpp), the hardware version (sim_hardware_version.cpp), and the custom-data
+// read-back (sim_custom_data.cpp), which needs no more bytes.
+std::unique_ptr<SimExchange> sim_start_main_firmware(ProgrammerSim &device);
+std::unique_ptr<SimExchange> sim_start_clear(ProgrammerSim &device);
+std::unique_ptr<SimExchange> sim_start_hardware_version(ProgrammerSim &device);
+void sim_answer_custom_data(ProgrammerSim &device);
 
 // One command of BrixTool's session (sim/brix_device.h). Null when the byte was a whole
 // command or none.

@@ -50,3 +50,10 @@ inline uint8_t sim_firmware_kind_of(int family)
 {
     return sim_family_is_otp(family) ? 1 : 2;
 }
+
+// The custom-data read-back reports values of six bytes on families 6 and 7, which take a
+// six-byte custom entry, and of four bytes elsewhere.
+inline int sim_custom_value_size(int family)
+{
+    return family == 6 || family == 7 ? 6 : 4;
+}

@@ -8,8 +8,10 @@
 
 namespace {
 
-const QByteArray magic("OMBRSIM1");
-constexpr int fixed_size = 18;
+const QByteArray magic("OMBRSIM2");
+const QByteArray first_magic("OMBRSIM1");
+constexpr int fixed_size = 21;
+constexpr int first_fixed_size = 18;
 constexpr int crc_size = 2;
 constexpr qint64 max_file_size = fixed_size + 7 * 4 + 2 * SIM_RECORD_SIZE + SIM_USER_DATA_MAX + SIM_PROGRAM_CAPACITY +
                                  SIM_FIRMWARE_MAX + SIM_VOICE_MAX + SIM_CUSTOM_DATA_SIZE + crc_size;
@@ -23,7 +25,7 @@ void put_block(QByteArray &out, const QByteArray &block)
 // Reads the blocks in order, each bounded by its limit and by the bytes left.
 class BlockReader {
 public:
-    BlockReader(const QByteArray &bytes, int end) : m_bytes(bytes), m_end(end) {}
+    BlockReader(const QByteArray &bytes, int first, int end) : m_bytes(bytes), m_end(end), m_at(first) {}
 
     bool next(const char *name, int limit, QByteArray *block, QString *why)
     {
@@ -46,7 +48,7 @@ public:
 private:
     const QByteArray &m_bytes;
     const int m_end;
-    int m_at = fixed_size;
+    int m_at;
 };
 
 bool consistent(const SimStoredProject &p, QString *why)
@@ -77,6 +79,8 @@ QByteArray sim_encode_storage(const SimStorage &storage)
     const SimStoredProject &p = storage.project;
     QByteArray out = magic;
     sim_put16(out, storage.hardware_version);
+    out.append(char(storage.loaded_family));
+    sim_put16(out, storage.updated_firmware_version);
     for (uint16_t c : p.counters)
         sim_put16(out, c);
     for (const QByteArray *block : {&p.record, &p.user_data, &p.program, &p.firmware, &p.voice_header, &p.voice, &p.custom_data})
@@ -87,7 +91,9 @@ QByteArray sim_encode_storage(const SimStorage &storage)
 
 bool sim_decode_storage(const QByteArray &bytes, SimStorage *storage, QString *why)
 {
-    if (bytes.size() < fixed_size + crc_size || !bytes.startsWith(magic)) {
+    const bool first_layout = bytes.startsWith(first_magic);
+    const int fixed = first_layout ? first_fixed_size : fixed_size;
+    if (bytes.size() < fixed + crc_size || !(first_layout || bytes.startsWith(magic))) {
         *why = QStringLiteral("no programmer storage file");
         return false;
     }
@@ -98,10 +104,18 @@ bool sim_decode_storage(const QByteArray &bytes, SimStorage *storage, QString *w
     }
     SimStorage s;
     s.hardware_version = sim_be16(bytes, 8);
+    if (!first_layout) {
+        s.loaded_family = uint8_t(bytes[10]);
+        s.updated_firmware_version = sim_be16(bytes, 11);
+        if (s.loaded_family > 2) {
+            *why = QStringLiteral("it names family firmware %1").arg(s.loaded_family);
+            return false;
+        }
+    }
     SimStoredProject &p = s.project;
     for (int k = 0; k < SIM_CHANNELS; ++k)
-        p.counters[size_t(k)] = sim_be16(bytes, 10 + 2 * k);
-    BlockReader r(bytes, end);
+        p.counters[size_t(k)] = sim_be16(bytes, fixed - 8 + 2 * k);
+    BlockReader r(bytes, fixed, end);
     const bool blocks = r.next("record", SIM_RECORD_SIZE, &p.record, why) &&
                         r.next("user data", SIM_USER_DATA_MAX, &p.user_data, why) &&
                         r.next("program", SIM_PROGRAM_CAPACITY, &p.program, why) &&

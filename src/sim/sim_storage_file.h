@@ -8,13 +8,15 @@
 #include "sim/sim_stored_project.h"
 
 // The file that keeps an emulated programmer's memory between runs of the programs
-// (device/storage): its stored project, its burn counters and its hardware version.
-// All numbers big-endian:
+// (device/storage): its stored project, its burn counters, its hardware version and what
+// firmware updates changed. All numbers big-endian:
 //
-//   0     8  "OMBRSIM1"
+//   0     8  "OMBRSIM2"
 //   8     2  hardware version
-//   10    8  the four burn counters
-//   18       seven blocks, each a 4-byte length and its bytes: the record (0 or 512),
+//   10    1  the family firmware an update loaded: 1 OTP, 2 flash, 0 none
+//   11    2  the firmware version a main firmware update left, 0 none
+//   13    8  the four burn counters
+//   21       seven blocks, each a 4-byte length and its bytes: the record (0 or 512),
 //            the user-data block (at most 6656), the program (at most 0x40000), the
 //            temperature-calibration firmware (at most 0xFFFF), the voice header (0 or
 //            512), the voice data (at most 0x40000), the custom data as burns left it (0 or
@@ -24,9 +26,13 @@
 // Without a record there is no user data, program, firmware or custom data; a record
 // always has its custom data; voice data needs its header. Anything else, a length past
 // its limit or past the file's end, bytes after the last block, or a wrong CRC is damage.
+// Files of the first layout ("OMBRSIM1": no firmware fields, the counters at 10 and the
+// blocks at 18) are still read.
 
 struct SimStorage {
     uint16_t hardware_version = 0;
+    uint8_t loaded_family = 0;
+    uint16_t updated_firmware_version = 0;
     SimStoredProject project;
 };
 

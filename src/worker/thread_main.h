@@ -63,6 +63,9 @@ public:
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
     // How long a web request may receive nothing before it ends with the time-out text.
     void set_transfer_timeout(int ms) { m_transfer_timeout_ms = ms; }
+    // The folder of the programmer's firmware files; by default "Firmware" beside the program.
+    void set_firmware_dir(const QString &dir) { m_firmware_dir = dir; }
+    QString firmware_dir() const;
 
 signals:
     void signal_print_msg(QString msg, QColor color);
@@ -208,6 +211,17 @@ private:
     void end_update_download(RequestScope &request, const QString &tip, RequestOutcome outcome);
     void on_update_program_reply();
 
+    // The line of a file that could not be taken: the failure's key, then the file's problem.
+    QString failed_file_line(const char *failure_key, const FileRead &read, const QString &path) const;
+
+    // Firmware update and maintenance (thread_main_firmware.cpp, _maintenance.cpp).
+    bool load_firmware_file(const QString &name, ImageBuffer &image, const char *fail_key);
+    bool send_family_firmware(const ImageBuffer &image, bool update_mode);
+    bool switch_over(unsigned char firmware_kind);
+    bool send_main_firmware();
+    bool send_hardware_version(unsigned char high, unsigned char low);
+    bool read_custom_data();
+
     std::shared_ptr<const Texts> m_texts;
     QString m_conf_path;
     QString m_temp_dir;
@@ -222,6 +236,7 @@ private:
     ProgrammerLink m_link;
     // True while a web-file request is running; the connection then starts no firmware update.
     bool m_web_request_busy = false;
+    QString m_firmware_dir;
     int m_family_firmware_starts = 0;
     // Web services.
     QNetworkAccessManager *m_network = nullptr;

@@ -99,6 +99,7 @@ void thread_main::start_family_firmware_if_unsuited(unsigned char kind_byte)
     if (kind_byte == m_chip.family().firmware_kind)
         return;
     ++m_family_firmware_starts;
+    m_link.state().firmware_update_needed = false; // file loading: the family firmware alone
     slot_firmware_update();
 }
 

@@ -46,6 +46,14 @@ bool thread_main::load_user_program(const QString &file_path, const QString &fil
     return report_image_load(main_image, file_path, read);
 }
 
+QString thread_main::failed_file_line(const char *failure_key, const FileRead &read, const QString &path) const
+{
+    const QString failure = text(QLatin1String(failure_key));
+    return read.problem != FileProblem::none && m_texts
+               ? failure + QLatin1Char(' ') + file_problem_text(*m_texts, read, path, HEX_FILE_LIMIT)
+               : text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(failure, path);
+}
+
 bool thread_main::report_image_load(const ImageBuffer &record, const QString &file_path, const FileRead &read)
 {
     const char *error_key = nullptr;
@@ -72,12 +80,7 @@ bool thread_main::report_image_load(const ImageBuffer &record, const QString &fi
     if (error_key) {
         // The line names the file, so that a failure in a series of loads can be told apart,
         // and a problem with the file itself in its own words, with the system's reason.
-        const QString failure = text(QLatin1String(error_key));
-        const QString line =
-            read.problem != FileProblem::none && m_texts
-                ? failure + QLatin1Char(' ') + file_problem_text(*m_texts, read, file_path, HEX_FILE_LIMIT)
-                : text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(failure, file_path);
-        emit signal_print_msg(line, report_colour(ReportKind::error));
+        emit signal_print_msg(failed_file_line(error_key, read, file_path), report_colour(ReportKind::error));
         emit signal_input_files_msg(QString());
         return false;
     }

@@ -2,32 +2,7 @@
 #include "worker/request_scope.h"
 #include "worker/thread_main.h"
 
-void thread_main::slot_firmware_update()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_fir_version(unsigned char *)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_clear_fir_version()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_clear_writer()
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_decrypt(uint, QString, QString)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_view_custom_data()
 {
     RequestScope request(*this);
 }

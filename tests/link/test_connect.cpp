@@ -7,6 +7,7 @@
 
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
+#include "../worker/firmware_files.h"
 #include "golden_wire.h"
 #include "link/status_report.h"
 #include "login/login_flags.h"
@@ -133,12 +134,12 @@ private slots:
         QTest::newRow("firmware 2: prompt") << 2 << none << 2 << 2 << 0 << false << false << none << 9 << 1 << 0 << 2;
         QTest::newRow("firmware 3: prompt") << 2 << none << 3 << 2 << 0 << false << false << none << 9 << 1 << 0 << 2;
         QTest::newRow("firmware 3 in line mode: no prompt") << 2 << none << 3 << 2 << 0 << true << false << none << 9 << 0 << 0 << 2;
-        QTest::newRow("OTP chip on flash firmware: update starts") << 1 << none << 412 << 2 << 0 << false << false << none << 13 << 0 << 1 << 2;
+        QTest::newRow("OTP chip on flash firmware: update starts") << 1 << none << 412 << 2 << 0 << false << false << none << 15 << 0 << 1 << 2;
         QTest::newRow("... not while a web request runs") << 1 << none << 412 << 2 << 0 << false << true << none << 13 << 0 << 0 << 2;
         QTest::newRow("... not in line mode") << 1 << none << 412 << 2 << 0 << true << false << none << 13 << 0 << 0 << 2;
-        QTest::newRow("flash chip on OTP firmware: update starts") << 2 << none << 412 << 1 << 0 << false << false << none << 9 << 0 << 1 << 1;
-        QTest::newRow("kind 0xFF suits no chip") << 1 << none << 412 << 0xFF << 0 << false << false << none << 13 << 0 << 1 << 1;
-        QTest::newRow("unknown kind leaves the state") << 2 << none << 412 << 7 << 0 << false << false << none << 9 << 0 << 1 << 0;
+        QTest::newRow("flash chip on OTP firmware: update starts") << 2 << none << 412 << 1 << 0 << false << false << none << 11 << 0 << 1 << 1;
+        QTest::newRow("kind 0xFF suits no chip") << 1 << none << 412 << 0xFF << 0 << false << false << none << 15 << 0 << 1 << 1;
+        QTest::newRow("unknown kind leaves the state") << 2 << none << 412 << 7 << 0 << false << false << none << 11 << 0 << 1 << 0;
     }
     void report_endings()
     {
@@ -167,6 +168,11 @@ private slots:
         w.slot_set_language(Texts::load(english_texts()), QString(), QString(), true);
         w.slot_set_chip(m_chip);
         w.set_web_request_busy(web_busy);
+        // A family firmware that does not suit the chip is loaded: the file-loading mode's
+        // two lines ("in progress", "completed") join the report.
+        QTemporaryDir firmware_dir;
+        QVERIFY(write_synthetic_firmware(firmware_dir.path()));
+        w.set_firmware_dir(firmware_dir.path());
         MessageCapture capture(&w);
         QSignalSpy tip(&w, &thread_main::signal_firmware_update_tip);
         QSignalSpy finished(&w, &thread_main::signal_request_finished);
@@ -186,6 +192,9 @@ private slots:
         QCOMPARE(w.programmer_state().firmware_update_needed, tips > 0);
         QCOMPARE(w.family_firmware_starts(), family_starts);
         QCOMPARE(w.programmer_state().firmware_kind, kind_after);
+        // The programmer now runs the chip's family firmware and reports it.
+        const int loaded = sim->device(0)->state().loaded_family;
+        QCOMPARE(loaded, family_starts ? int(m_chip.family().firmware_kind) : 0);
         // Nothing was read after the report: no reply is left waiting.
         QCOMPARE(sim->pending(0), int64_t(0));
     }

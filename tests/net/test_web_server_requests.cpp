@@ -22,6 +22,7 @@
 #include "support/message_capture.h"
 #include "support/test_home.h"
 #include "web_fixture.h"
+#include "../worker/firmware_files.h"
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 
@@ -371,6 +372,9 @@ private slots:
         SimConfig config;
         config.status.firmware_kind = 1; // OTP family firmware in the programmer
         install_sim(config);
+        QTemporaryDir firmware;
+        QVERIFY(write_synthetic_firmware(firmware.path()));
+        worker->set_firmware_dir(firmware.path());
         worker->slot_connect();
         QCOMPARE(worker->family_firmware_starts(), 0);
         web->serve_burn_file(json_bytes(version_reply_object("ZKC-3001")), small_program_hex());
@@ -380,10 +384,30 @@ private slots:
         QCOMPARE(ask_burn_file(), int(RequestOutcome::succeeded));
         QCOMPARE(worker->family_firmware_starts(), 1);
 
+        // The loaded firmware suits the chip now; a programmer with the other family's again:
+        install_sim(config);
         web->server.set_answer(QStringLiteral("/getVersionJson.do"), WebServer::Answer{500, {}, {}, -1, false});
         QCOMPARE(ask_version(), int(RequestOutcome::failed));
         worker->slot_connect();
         QCOMPARE(worker->family_firmware_starts(), 2);
+    }
+
+    // A family firmware that cannot be loaded ends the web request: nothing goes on to a
+    // download into a programmer that runs the other family's firmware.
+    void failed_firmware_loading_stops_the_web_download()
+    {
+        SimConfig config;
+        config.status.firmware_kind = 1;
+        install_sim(config);
+        QTemporaryDir empty;
+        worker->set_firmware_dir(empty.path());
+        web->serve_burn_file(json_bytes(version_reply_object("ZKC-3001")), small_program_hex());
+        QCOMPARE(ask_version(), int(RequestOutcome::succeeded));
+        worker->slot_connect();
+        QSignalSpy write(worker.get(), &thread_main::signal_web_files_write);
+        QVERIFY(ask_burn_file() != int(RequestOutcome::succeeded));
+        QCOMPARE(worker->family_firmware_starts(), 1);
+        QCOMPARE(write.count(), 0);
     }
 
     void update_description_data()

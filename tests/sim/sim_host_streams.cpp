@@ -25,14 +25,6 @@ uint32_t get(const QByteArray &record, int at, int bytes)
     return v;
 }
 
-QByteArray framed(const QByteArray &four)
-{
-    int sum = 0;
-    for (char c : four)
-        sum += ones(uint8_t(c));
-    return four + QByteArray(1, char(sum));
-}
-
 QByteArray pairs(const QByteArray &data)
 {
     QByteArray out;
@@ -77,6 +69,14 @@ int ones(uint8_t b)
     for (int i = 0; i < 8; ++i)
         n += (b >> i) & 1;
     return n;
+}
+
+QByteArray framed(const QByteArray &four)
+{
+    int sum = 0;
+    for (char c : four)
+        sum += ones(uint8_t(c));
+    return four + QByteArray(1, char(sum));
 }
 
 uint16_t xmodem(const QByteArray &bytes)

@@ -19,6 +19,8 @@ using WireScript = QList<WireExchange>;
 
 int ones(uint8_t b);
 uint16_t xmodem(const QByteArray &bytes);
+// The bytes followed by the count of their 1-bits, as header frames close.
+QByteArray framed(const QByteArray &four);
 
 // What the host downloads: the record's fields the programmer acts on, and the data.
 struct HostProject {
