@@ -5,9 +5,12 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include "app/dialog_interface_description.h"
 #include "config/program_files.h"
+#include "image/form_buff_view.h"
+#include "image/package_file.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
@@ -109,6 +112,8 @@ public slots:
     void slot_change_input_file();
     void slot_clear_key();
     void slot_firmware_update_tip();
+    // Configuration packages: the loaded program goes into a package (mainwindow_package.cpp).
+    void slot_ini_hex_open_ini();
 
 private slots:
     void on_comboBox_chip_currentIndexChanged(const QString &name);
@@ -136,6 +141,13 @@ private slots:
     void on_pushButton_verify_burner_clicked();
     // Program image: opening a local program file.
     void on_action_local_files_triggered();
+    // Configuration packages, encrypted program files and the buffer view
+    // (mainwindow_package.cpp, mainwindow_encryption.cpp, mainwindow_buff_view.cpp).
+    void on_action_confige_file_triggered();
+    void on_action_file_encryption_triggered();
+    void on_action_decrypt_triggered();
+    void on_pushButton_key_clicked();
+    void on_pushButton_view_buffer_clicked();
 
 private:
     void apply_window_texts();
@@ -163,6 +175,17 @@ private:
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
+    // Configuration packages (mainwindow_package.cpp).
+    void import_package();
+    bool take_package_options();
+    void write_package(const QByteArray &bytes);
+    // Makes the chip current without what an operator's choice starts (a connection, the
+    // loaded image given up): an imported package names its chip.
+    bool select_chip_quietly(const QString &name);
+    // Encrypted program files (mainwindow_encryption.cpp).
+    void store_key(std::uint32_t key, const QString &setting);
+    // Buffer view (mainwindow_buff_view.cpp).
+    void connect_buff_view();
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
@@ -187,8 +210,8 @@ private:
     QString m_file_open_Qdir_last;
     // Read by the worker after the window has sent it; lives as long as the window.
     unsigned char m_fir_version_data[2] = {0x01, 0x91};
-    // Key-generation setting of the encrypted program file, read at login.
-    unsigned m_flash_self = 0;
+    // Key of the encrypted program files that a decryption uses; kept in the settings.
+    uint m_key = 0;
     // Offline options.
     OfflineBuffers m_offline;
     Dialog_offline_write m_offline_write;
@@ -201,4 +224,11 @@ private:
     int m_channel_mode = 0;
     // A download was sent in this run: the worker verifies against what it sent.
     bool m_project_sent = false;
+    // Configuration packages: the program file and the package file of the generator, and
+    // the imported package, whose record a download sends in place of the options dialog's.
+    QString m_ini_hex_path;
+    QString m_ini_out_path;
+    std::optional<Package> m_package;
+    // Buffer view, built once with the window.
+    Form_buff_view m_buff_view;
 };

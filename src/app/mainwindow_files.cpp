@@ -7,9 +7,17 @@
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "image/local_file_kind.h"
+#include "login/login_flags.h"
 
 void MainWindow::on_action_local_files_triggered()
 {
+    // The configuration role opens configuration packages here.
+    if (login_flags.config_user) {
+        import_package();
+        return;
+    }
+    m_offline_file_type = char(FileSource::local);
+    m_package.reset();
     if (m_file_open_Qdir_last.isEmpty())
         m_file_open_Qdir_last = m_files.paths().program_dir;
     const LocalFileKind kind = local_file_kind(current_chip.chip_type);

@@ -3,6 +3,7 @@
 #include "ui/prompts.h"
 #include "config/program_files.h"
 #include "options/offline_settings.h"
+#include "options/otp_channel_list.h"
 #include "options/otp_record.h"
 #include "ui_dialog_offline_write_otp.h"
 
@@ -98,7 +99,11 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
     ui->comboBox_jingdu->addItems(otp_accuracy_items(m_wide_range));
     start_otp_options(m_options, m_source, ui->comboBox_jingdu->count());
     QStringList channel_texts;
-    load_otp_settings(m_files.user_conf(), m_options, channel_texts);
+    // A decrypted file brings its own options, which the dialog opens on.
+    if (m_source == FileSource::decrypted)
+        channel_texts = otp_channel_texts(m_options);
+    else
+        load_otp_settings(m_files.user_conf(), m_options, channel_texts);
 
     const OtpAvailability available = otp_availability(m_source);
     ui->checkBox_burn_times->setEnabled(!available.burn_limit_forced);

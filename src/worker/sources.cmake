@@ -1,3 +1,7 @@
+# Configuration packages, encrypted program files and the buffer view.
+list(APPEND OMBREL_CORE_SOURCES
+  worker/thread_main_decrypt.cpp
+  worker/thread_main_buff_view.cpp)
 list(APPEND OMBREL_CORE_SOURCES
   worker/meta_types.cpp
   worker/thread_main.cpp

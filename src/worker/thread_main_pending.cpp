@@ -22,11 +22,6 @@ void thread_main::slot_clear_writer()
     RequestScope request(*this);
 }
 
-void thread_main::slot_decrypt(uint, QString, QString)
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_view_update()
 {
     RequestScope request(*this);
@@ -48,11 +43,6 @@ void thread_main::slot_web_files(int, int, QString, QString)
 }
 
 void thread_main::slot_hex_web_data(int, int, QString, QString, QString)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_buff_view_byte_or_word(int, int, bool *, unsigned char *, unsigned char *)
 {
     RequestScope request(*this);
 }
