@@ -13,7 +13,7 @@ Form_buff_view::Form_buff_view(ProgramFiles &files, QWidget *parent)
 {
     ui->setupUi(this);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (QTextEdit *pane : {ui->textEdit_in, ui->textEdit_in_byte, ui->textEdit_recv, ui->textEdit_recv_byte}) {
+    for (QPlainTextEdit *pane : {ui->textEdit_in, ui->textEdit_in_byte, ui->textEdit_recv, ui->textEdit_recv_byte}) {
         pane->setFont(fixed);
         // Appending millions of characters must not keep an undo history.
         pane->setUndoRedoEnabled(false);
@@ -24,6 +24,10 @@ Form_buff_view::Form_buff_view(ProgramFiles &files, QWidget *parent)
     for (auto &flags : m_flags)
         flags.reset(new bool[IMAGE_DATA_SIZE]());
     ui->progressBar->hide();
+    // Runs once the pieces queued now have all arrived.
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    connect(&m_flush, &QTimer::timeout, this, &Form_buff_view::flush_pieces);
 }
 
 Form_buff_view::~Form_buff_view()
@@ -39,7 +43,8 @@ void Form_buff_view::init(int chip_type, std::uint32_t code_size, const ImageVie
     m_received = received;
     m_requested = {};
     m_dumping.clear();
-    for (QTextEdit *pane : {ui->textEdit_in, ui->textEdit_in_byte, ui->textEdit_recv, ui->textEdit_recv_byte})
+    m_pieces.clear();
+    for (QPlainTextEdit *pane : {ui->textEdit_in, ui->textEdit_in_byte, ui->textEdit_recv, ui->textEdit_recv_byte})
         pane->clear();
     apply_texts();
     show_statistics(imported, code_size, true);
@@ -120,7 +125,7 @@ void Form_buff_view::on_radioButton_word_clicked()
     request_dump(DUMP_WORD);
 }
 
-QTextEdit *Form_buff_view::target(bool imported) const
+QPlainTextEdit *Form_buff_view::target(bool imported) const
 {
     const bool bytes = (m_dumping.empty() ? m_shown : m_dumping.front()) == DUMP_BYTE;
     if (imported)
@@ -128,11 +133,33 @@ QTextEdit *Form_buff_view::target(bool imported) const
     return bytes ? ui->textEdit_recv_byte : ui->textEdit_recv;
 }
 
-void Form_buff_view::append(QTextEdit *pane, bool highlight, const QString &text)
+void Form_buff_view::append(QPlainTextEdit *pane, bool highlight, const QString &text)
 {
-    QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text, highlight ? m_highlight : m_normal);
+    m_pieces.push_back({pane, highlight, text});
+    if (!m_flush.isActive())
+        m_flush.start();
+}
+
+void Form_buff_view::flush_pieces()
+{
+    m_flush.stop();
+    for (QPlainTextEdit *pane : {ui->textEdit_in, ui->textEdit_in_byte, ui->textEdit_recv, ui->textEdit_recv_byte}) {
+        QTextCursor cursor(pane->document());
+        bool editing = false;
+        for (const Piece &piece : m_pieces) {
+            if (piece.pane != pane)
+                continue;
+            if (!editing) {
+                cursor.beginEditBlock();
+                cursor.movePosition(QTextCursor::End);
+                editing = true;
+            }
+            cursor.insertText(piece.text, piece.highlight ? m_highlight : m_normal);
+        }
+        if (editing)
+            cursor.endEditBlock();
+    }
+    m_pieces.clear();
 }
 
 void Form_buff_view::slot_byte_or_word(bool color, QString str)
@@ -158,6 +185,7 @@ void Form_buff_view::slot_progressBar_valueChanged(int value)
 
 void Form_buff_view::slot_progressBar_hide()
 {
+    flush_pieces();
     ui->progressBar->hide();
     if (!m_dumping.empty())
         m_dumping.pop_front();

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class ProgramFiles;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace Ui {
 class Form_buff_view;
@@ -61,8 +63,11 @@ private:
     void show_arrangement(int flag);
     void request_dump(int flag);
     // The pane the next piece of a dump belongs to.
-    QTextEdit *target(bool imported) const;
-    void append(QTextEdit *pane, bool highlight, const QString &text);
+    QPlainTextEdit *target(bool imported) const;
+    void append(QPlainTextEdit *pane, bool highlight, const QString &text);
+    // Puts the pieces that arrived since the last time into their panes, one edit each, so
+    // that a pane is laid out once for many pieces rather than once for each.
+    void flush_pieces();
 
     Ui::Form_buff_view *ui;
     ProgramFiles &m_files;
@@ -78,4 +83,11 @@ private:
     int m_shown = 1;
     QTextCharFormat m_normal;
     QTextCharFormat m_highlight;
+    struct Piece {
+        QPlainTextEdit *pane;
+        bool highlight;
+        QString text;
+    };
+    std::vector<Piece> m_pieces;
+    QTimer m_flush;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -42,8 +43,8 @@ QByteArray build_sdf(const unsigned char *record, const ImageBuffer &image, std:
     if (!image.data || end > IMAGE_DATA_SIZE)
         return {};
     const std::uint32_t size = image.length + SDF_OVERHEAD;
-    QByteArray file(int(size), '\0');
-    auto *out = reinterpret_cast<unsigned char *>(file.data());
+    std::vector<unsigned char> file(size);
+    unsigned char *out = file.data();
     put_be32(out, size);
     std::memcpy(out + 4, record + 4, SDF_IMAGE_OFFSET - 4);
     put_be32(out + START_FIELD, image.start_address);
@@ -54,7 +55,7 @@ QByteArray build_sdf(const unsigned char *record, const ImageBuffer &image, std:
     const unsigned char r = sdf_scramble_byte(key);
     for (std::size_t i = SCRAMBLED_FROM; i < size; ++i)
         out[i] = scramble(out[i], r, i);
-    return file;
+    return QByteArray(reinterpret_cast<const char *>(out), int(size));
 }
 
 SdfRead read_sdf(const char *data, std::size_t size, std::uint32_t key, SdfFile &out)

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <cstring>
@@ -15,9 +16,9 @@
 namespace {
 
 
-QTextEdit *pane(QWidget *view, const char *name)
+QPlainTextEdit *pane(QWidget *view, const char *name)
 {
-    return view->findChild<QTextEdit *>(QLatin1String(name));
+    return view->findChild<QPlainTextEdit *>(QLatin1String(name));
 }
 
 QString field(QWidget *view, const char *name)
@@ -26,7 +27,7 @@ QString field(QWidget *view, const char *name)
 }
 
 // The foreground of the character at position in a pane.
-QColor colour_at(QTextEdit *edit, int position)
+QColor colour_at(QPlainTextEdit *edit, int position)
 {
     QTextCursor cursor(edit->document());
     cursor.setPosition(position + 1);
@@ -77,7 +78,7 @@ void TestBuffViewWindow::shows_both_images_in_each_arrangement()
     QCOMPARE(field(view, "lineEdit_recv_pre"), QStringLiteral("0.00"));
 
     // Words first: the OTP family's 16-bit words, high byte first.
-    QTextEdit *words = pane(view, "textEdit_in");
+    QPlainTextEdit *words = pane(view, "textEdit_in");
     QVERIFY(words->isVisibleTo(view));
     QVERIFY(!pane(view, "textEdit_in_byte")->isVisibleTo(view));
     QVERIFY(words->toPlainText().startsWith(QLatin1String("000000: 1234 0000 ")));
@@ -93,7 +94,7 @@ void TestBuffViewWindow::shows_both_images_in_each_arrangement()
 
     view->findChild<QRadioButton *>(QStringLiteral("radioButton_byte"))->click();
     QVERIFY(w.idle());
-    QTextEdit *bytes = pane(view, "textEdit_in_byte");
+    QPlainTextEdit *bytes = pane(view, "textEdit_in_byte");
     QVERIFY(bytes->isVisibleTo(view));
     QVERIFY(!words->isVisibleTo(view));
     QVERIFY(bytes->toPlainText().startsWith(QLatin1String("000000: 34 12 00 ")));
