@@ -82,6 +82,7 @@ private slots:
     void save_cancelled_or_unwritable_data();
     void save_cancelled_or_unwritable();
     void decrypted_file_opens_the_dialog_and_downloads();
+    void decrypted_file_downloads_like_its_program();
     void decryption_refused_data();
     void decryption_refused();
 
@@ -274,6 +275,68 @@ void TestEncryptionWindow::decrypted_file_opens_the_dialog_and_downloads()
     QCOMPARE(get_be32(record + 5), std::uint32_t(program_length));
     // Not for the download button.
     QCOMPARE(int(main_image.state), int(IMAGE_NOT_LOADED));
+}
+
+// The programmer receives the same bytes for the download that follows a decryption as for
+// a download of the plain program with the options the file was written with. Both files
+// are named "prog", so that the text field naming the loaded file is the same too.
+void TestEncryptionWindow::decrypted_file_downloads_like_its_program()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("plain"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("encrypted"));
+    const QString hex = m_dir.filePath(QStringLiteral("plain/prog"));
+    write_hex_file(hex, program_start, program_bytes(program_length));
+    const QString sdf = m_dir.filePath(QStringLiteral("encrypted/prog"));
+    const QString success = QStringLiteral("下载成功");
+    // Auto burn and a burn limit of 300, the options the file carries.
+    auto choose_options = [](QDialog &d, const QString &key) {
+        if (auto *field = d.findChild<QLineEdit *>(QStringLiteral("lineEdit_key")); field && field->isVisibleTo(&d))
+            field->setText(key);
+        d.findChild<QCheckBox *>(QStringLiteral("checkBox_auto_burn"))->setChecked(true);
+        auto *limit = d.findChild<QCheckBox *>(QStringLiteral("checkBox_burn_times"));
+        if (limit->isEnabled())
+            limit->setChecked(true);
+        d.findChild<QLineEdit *>(QStringLiteral("lineEdit_burn_times"))->setText(QStringLiteral("300"));
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+        return d.result();
+    };
+
+    QByteArray from_program;
+    {
+        LoggedInWindow w(chip);
+        set_file_handler([&](const FileRequest &) { return hex; });
+        w.trigger("action_local_files");
+        QVERIFY(w.idle());
+        set_dialog_handler([&](QDialog &d) { return choose_options(d, QString()); });
+        const int before = w.received().size();
+        w.click("pushButton_download_to_burner");
+        QVERIFY(w.idle());
+        QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
+        from_program = w.received().mid(before);
+    }
+
+    LoggedInWindow w(chip);
+    const std::uint32_t key = press_key_button(w);
+    set_file_handler([&](const FileRequest &r) { return r.save ? sdf : hex; });
+    set_dialog_handler([&](QDialog &d) { return choose_options(d, QString::number(key)); });
+    w.trigger("action_file_encryption");
+    QVERIFY(w.idle());
+    QCOMPARE(w.last_line(), w.text("OPERATION_TIPS/file_encry_success"));
+
+    // The decrypted file's dialog opens on the file's options; it is accepted as it is.
+    set_file_handler([&](const FileRequest &) { return sdf; });
+    set_dialog_handler([](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+        return d.result();
+    });
+    const int before = w.received().size();
+    w.trigger("action_decrypt");
+    QVERIFY(w.idle());
+    QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
+    const QByteArray from_file = w.received().mid(before);
+    // The decryption's handshake comes first; then the download.
+    QVERIFY(from_file.size() > from_program.size());
+    QCOMPARE(from_file.right(from_program.size()).toHex(), from_program.toHex());
 }
 
 void TestEncryptionWindow::decryption_refused_data()

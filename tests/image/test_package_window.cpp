@@ -66,6 +66,7 @@ private slots:
     void generator_dialog();
     void generator_needs_both_paths();
     void package_round_trip_and_its_download();
+    void imported_package_downloads_like_its_program();
     void generation_refused_or_cancelled_writes_nothing_data();
     void generation_refused_or_cancelled_writes_nothing();
     void unwritable_output_folder();
@@ -190,6 +191,52 @@ void TestPackageWindow::package_round_trip_and_its_download()
     // Up to the check bytes, which the worker adds.
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(sent), 292).toHex(), package.left(292).toHex());
     QCOMPARE(download.first().at(3).toBool(), package[300] != 0);
+}
+
+// The programmer receives the same bytes for the download of an imported package as for
+// the download of the program it was made from, with the same options.
+void TestPackageWindow::imported_package_downloads_like_its_program()
+{
+    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
+    write_hex_file(hex, program_start, program_bytes(program_length));
+    const QString success = QStringLiteral("下载成功");
+    auto accept_options = [](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
+        return d.result();
+    };
+
+    QByteArray from_program;
+    {
+        LoggedInWindow w(chip);
+        set_file_handler([&](const FileRequest &) { return hex; });
+        w.trigger("action_local_files");
+        QVERIFY(w.idle());
+        set_dialog_handler(accept_options);
+        const int before = w.received().size();
+        w.click("pushButton_download_to_burner");
+        QVERIFY(w.idle());
+        QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
+        from_program = w.received().mid(before);
+    }
+
+    LoggedInWindow w(chip, 1);
+    GeneratorAnswers answers;
+    answers.hex = hex;
+    answers.out = m_dir.filePath(QStringLiteral("same"));
+    answers.install();
+    w.trigger("action_confige_file");
+    QVERIFY(w.idle());
+    set_file_handler([&](const FileRequest &) { return answers.out + QStringLiteral(".varnel"); });
+    w.trigger("action_local_files");
+    QVERIFY(w.idle());
+    const int before = w.received().size();
+    w.click("pushButton_download_to_burner");
+    QVERIFY(w.idle());
+    QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
+    const QByteArray from_package = w.received().mid(before);
+    // The program's bytes are in the stream, each followed by its bit count.
+    QVERIFY(from_package.contains(QByteArray::fromHex("03020801")));
+    QCOMPARE(from_package.toHex(), from_program.toHex());
 }
 
 void TestPackageWindow::generation_refused_or_cancelled_writes_nothing_data()

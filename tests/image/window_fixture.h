@@ -11,24 +11,25 @@
 #include <vector>
 
 #include "app/mainwindow.h"
-#include "backends/programmer_backends.h"
+#include "platform/d2xx_backend.h"
+#include "sim/sim_d2xx.h"
 #include "hex_records.h"
 #include "image/image_buffer.h"
 #include "login/login_flags.h"
 #include "support/window_idle.h"
 #include "ui/prompts.h"
 
-// A main window after login, with the emulated programmer, on a chosen chip; the chip
-// chosen before is put back at the end.
+// A main window after login, with a fresh emulated programmer, on a chosen chip; the
+// chip chosen before is put back at the end.
 class LoggedInWindow {
 public:
     explicit LoggedInWindow(const QString &chip, int config_user = 0)
     {
         login_flags = LoginFlags();
         login_flags.config_user = config_user;
-        QString problem;
-        if (!install_programmer(QStringLiteral("sim"), QString(), &problem))
-            qFatal("%s", qPrintable(problem));
+        std::unique_ptr<SimD2xx> backend = make_sim_backend(SimConfig());
+        sim = backend.get();
+        set_d2xx_backend(std::move(backend));
         saved = window.program_conf()->value(QStringLiteral("MainSetting/current_chip_type"));
         emit window.signal_init();
         auto *chips = window.findChild<QComboBox *>(QStringLiteral("comboBox_chip"));
@@ -56,7 +57,10 @@ public:
     void trigger(const char *action) { window.findChild<QAction *>(QLatin1String(action))->trigger(); }
     void click(const char *button) { window.findChild<QPushButton *>(QLatin1String(button))->click(); }
     bool idle() { return wait_until_idle(window); }
+    // Every byte the programmer took so far.
+    QByteArray received() const { return sim->device(0)->received(); }
 
+    SimD2xx *sim = nullptr;
     MainWindow window;
     QVariant saved;
 };
