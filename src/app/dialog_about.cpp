@@ -19,6 +19,7 @@ Dialog_about::~Dialog_about()
 
 void Dialog_about::init()
 {
+    setWindowTitle(m_files.text(QStringLiteral("OPERATION_TIPS/menu_about")));
     const QSettings *conf = &m_files.user_conf();
     ui->label_software->setText(conf->value(QStringLiteral("ABOUT/software")).toString() +
                                 conf->value(QStringLiteral("Info/Version")).toString());

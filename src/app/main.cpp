@@ -2,6 +2,10 @@
 #include <QIcon>
 
 #include "app/mainwindow.h"
+#include "app/startup.h"
+#include "config/user_paths.h"
+#include "config/file_messages.h"
+#include "ui/prompts.h"
 #include "ui/pictures.h"
 #include "backends/programmer_backends.h"
 #include "config/ini_file.h"
@@ -15,6 +19,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Ombrel"));
     ensure_pictures_loaded();
     const QIcon icon(QStringLiteral(":/res/logo-256.ico"));
+
+    if (!ensure_home_folder()) {
+        show_message(QMessageBox::Critical, QStringLiteral("Ombrel"),
+                     no_home_text(QCoreApplication::applicationDirPath()), QMessageBox::Ok);
+        return 1;
+    }
 
     MainWindow window;
     QApplication::setWindowIcon(icon);
@@ -38,10 +48,7 @@ int main(int argc, char *argv[])
         start_self_kill(2000);
     }, Qt::DirectConnection);
 
-    login.setWindowFlags(login.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    if (login.exec() != QDialog::Accepted)
+    if (!log_in_and_show(window, login))
         return 0;
-    emit window.signal_init();
-    window.show();
     return app.exec();
 }

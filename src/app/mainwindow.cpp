@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -10,9 +13,12 @@
 
 #include "app/dialog_about.h"
 #include "app/my_event_filter.h"
+#include "app/window_size.h"
 #include "ui/button_style.h"
+#include "ui/selection_style.h"
 #include "ui/pictures.h"
 #include "ui/prompts.h"
+#include "ui/qt_language.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
@@ -24,6 +30,27 @@
 #include "worker/meta_types.h"
 #include "worker/thread_main.h"
 
+namespace {
+
+// The eight buttons of the operating column and the keys of their texts.
+struct OperatingButton {
+    QPushButton *Ui::MainWindow::*button;
+    const char *key;
+};
+
+const OperatingButton operating_buttons[] = {
+    {&Ui::MainWindow::pushButton_download_to_burner, "OPERATION_TIPS/main_download"},
+    {&Ui::MainWindow::pushButton_verify_burner, "OPERATION_TIPS/main_check"},
+    {&Ui::MainWindow::pushButton_view_buffer, "OPERATION_TIPS/main_buff"},
+    {&Ui::MainWindow::pushButton_key, "OPERATION_TIPS/main_key"},
+    {&Ui::MainWindow::pushButton_view_custom_data, "OPERATION_TIPS/main_custom_data"},
+    {&Ui::MainWindow::pushButton_about, "OPERATION_TIPS/main_about"},
+    {&Ui::MainWindow::pushButton_clear, "OPERATION_TIPS/main_clear"},
+    {&Ui::MainWindow::pushButton_exit, "OPERATION_TIPS/main_exit"},
+};
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_files(QCoreApplication::applicationDirPath()),
       m_offline_write(m_files), m_offline_write_otp(m_files), m_buff_view(m_files)
@@ -31,27 +58,30 @@ MainWindow::MainWindow(QWidget *parent)
     ensure_pictures_loaded();
     register_meta_types();
     ui->setupUi(this);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(qRound(available.width() * 0.45), qRound(available.height() * 0.45));
-    }
-    setStyleSheet(QStringLiteral("background-color: rgb(219, 230, 244);"));
+    // The pale colour is for the window's own surfaces. A bare declaration would reach
+    // every child, the menus and the chip list's popup among them, whose selected entry
+    // would then be drawn in the highlight's white on the pale colour.
+    setStyleSheet(QStringLiteral("QMainWindow, QMenuBar {background-color: rgb(219, 230, 244);}"
+                                 "QMenuBar::item:selected {background-color: rgb(5,101,255); color: white;}"));
+    use_readable_selection();
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     allocate_voice_store();
     m_manual_update_check = false;
     slot_progress_bar_start();
-    for (QPushButton *button : {ui->pushButton_download_to_burner, ui->pushButton_verify_burner,
-                                ui->pushButton_view_buffer, ui->pushButton_key, ui->pushButton_view_custom_data,
-                                ui->pushButton_clear, ui->pushButton_about, ui->pushButton_exit})
-        button->setStyleSheet(QLatin1String(push_button_style));
+    for (const OperatingButton &b : operating_buttons)
+        (ui->*b.button)->setStyleSheet(QLatin1String(push_button_style));
     for (ImageBuffer *image : {&main_image, &read_back_image, &firmware_main_image, &firmware_otp_image,
                                &firmware_flash_image})
         image->state = IMAGE_EMPTY;
 
     ui->action_chinese->setChecked(!m_files.english());
     ui->action_english->setChecked(m_files.english());
+    use_qt_language(m_files.english());
     apply_window_texts();
+    fit_buttons_to_both_languages();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(initial_window_size(screen->availableGeometry(), minimumSizeHint()));
 
     m_output_scroll = ui->textEdit_output_msg->verticalScrollBar();
 
@@ -168,21 +198,8 @@ void MainWindow::connect_worker()
 void MainWindow::apply_window_texts()
 {
     setWindowTitle(text("OPERATION_TIPS/log_name"));
-    const struct {
-        QPushButton *button;
-        const char *key;
-    } buttons[] = {
-        {ui->pushButton_download_to_burner, "OPERATION_TIPS/main_download"},
-        {ui->pushButton_verify_burner, "OPERATION_TIPS/main_check"},
-        {ui->pushButton_view_buffer, "OPERATION_TIPS/main_buff"},
-        {ui->pushButton_key, "OPERATION_TIPS/main_key"},
-        {ui->pushButton_view_custom_data, "OPERATION_TIPS/main_custom_data"},
-        {ui->pushButton_about, "OPERATION_TIPS/main_about"},
-        {ui->pushButton_clear, "OPERATION_TIPS/main_clear"},
-        {ui->pushButton_exit, "OPERATION_TIPS/main_exit"},
-    };
-    for (const auto &b : buttons)
-        b.button->setText(text(b.key));
+    for (const OperatingButton &b : operating_buttons)
+        (ui->*b.button)->setText(text(b.key));
     ui->groupBox_output_msg->setTitle(text("OPERATION_TIPS/main_log"));
     ui->groupBox_msg->setTitle(text("OPERATION_TIPS/main_file_title"));
     ui->groupBox_operate->setTitle(text("OPERATION_TIPS/main_operate"));
@@ -247,8 +264,29 @@ void MainWindow::hand_worker_language()
     QMetaObject::invokeMethod(w, [w, texts, conf, temp, english] { w->slot_set_language(texts, conf, temp, english); });
 }
 
+void MainWindow::check_catalogue()
+{
+    const QString problem = m_files.catalogue_problem();
+    if (problem.isEmpty())
+        return;
+    const auto answer = show_message(QMessageBox::Warning, text("MESSAGEBOX/catalogue_title"),
+                                     problem + QLatin1Char('\n') + text("MESSAGEBOX/catalogue_restore"),
+                                     QMessageBox::Yes | QMessageBox::No, this);
+    if (answer != QMessageBox::Yes) {
+        slot_print_msg(problem, Qt::red);
+        return;
+    }
+    if (!m_files.restore_catalogue() || !m_files.catalogue_problem().isEmpty())
+        slot_print_msg(text("OPERATION_TIPS/catalogue_not_restored").arg(m_files.paths().master_chip_file) +
+                           QLatin1Char(' ') + m_files.catalogue_problem(),
+                       Qt::red);
+}
+
 void MainWindow::slot_init()
 {
+    for (const QString &warning : m_files.warnings())
+        slot_print_msg(warning, Qt::red);
+    check_catalogue();
     ui->comboBox_chip->blockSignals(true);
     ui->comboBox_chip->clear();
     ui->comboBox_chip->addItems(m_files.chip_names());
@@ -391,6 +429,7 @@ void MainWindow::apply_control_state()
 void MainWindow::switch_language(bool english)
 {
     m_files.set_english(english);
+    use_qt_language(english);
     ui->action_english->setChecked(english);
     ui->action_chinese->setChecked(!english);
     show_chip_description();
@@ -429,19 +468,25 @@ void MainWindow::on_action_tip_update_triggered()
 void MainWindow::on_actionV824_triggered()
 {
     m_handler_mode = true;
-    if (login_flags.service_level == 1) {
-        ui->actionV824->setChecked(true);
-        ui->action_normal_mode->setChecked(false);
-    }
+    show_handler_mode_marks(ui->actionV824, ui->action_normal_mode);
 }
 
 void MainWindow::on_action_normal_mode_triggered()
 {
     m_handler_mode = false;
+    show_handler_mode_marks(ui->action_normal_mode, ui->actionV824);
+}
+
+void MainWindow::show_handler_mode_marks(QAction *chosen, QAction *other)
+{
     if (login_flags.service_level == 1) {
-        ui->action_normal_mode->setChecked(true);
-        ui->actionV824->setChecked(false);
+        chosen->setChecked(true);
+        other->setChecked(false);
+        return;
     }
+    // Below the service level the marks do not follow the mode; Qt toggled the chosen
+    // entry's mark before this slot ran.
+    chosen->setChecked(!chosen->isChecked());
 }
 
 void MainWindow::on_action_connect_triggered()
@@ -486,18 +531,24 @@ void MainWindow::on_action_reset_triggered()
 
 void MainWindow::on_action_help_triggered()
 {
-    const QString manual = m_files.english() ? QStringLiteral("/Doc/Instructions for using Ombrel burner.pdf")
-                                            : QStringLiteral("/Doc/Ombrel烧录器使用说明.pdf");
-    open_document(m_files.paths().program_dir + manual);
+    const QString manual = m_files.paths().program_dir +
+                           (m_files.english() ? QStringLiteral("/Doc/Instructions for using Ombrel burner.pdf")
+                                              : QStringLiteral("/Doc/Ombrel烧录器使用说明.pdf"));
+    // Without a viewer the desktop opens nothing and says nothing, so the pane does.
+    if (!QFileInfo(manual).isFile())
+        slot_print_msg(text("OPERATION_TIPS/manual_missing").arg(manual), Qt::red);
+    else if (!open_document(manual))
+        slot_print_msg(text("OPERATION_TIPS/manual_not_opened").arg(manual), Qt::red);
 }
 
 void MainWindow::show_about_box()
 {
     Dialog_about about(m_files);
-    about.setFixedSize(about.size());
     about.setWindowFlags(about.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connect(this, &MainWindow::signal_about, &about, &Dialog_about::init);
     emit signal_about();
+    // Fixed at the size its contents need, so that the banner is never cut.
+    about.setFixedSize(about.sizeHint().expandedTo(about.size()));
     exec_dialog(about);
 }
 
@@ -538,6 +589,31 @@ void MainWindow::on_pushButton_exit_clicked()
     m_interface_description.setWindowFlags(m_interface_description.windowFlags() &
                                            ~Qt::WindowContextHelpButtonHint);
     m_interface_description.show();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The interface picture and any other window of the program would keep it running
+    // after the main window is gone.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != this && top->isVisible())
+            top->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::fit_buttons_to_both_languages()
+{
+    // The operating column keeps one width in both languages, wide enough for the longer
+    // text with room for the rounded corners.
+    const std::shared_ptr<const Texts> texts[] = {m_files.texts_of(false), m_files.texts_of(true)};
+    for (const OperatingButton &b : operating_buttons) {
+        QPushButton *button = ui->*b.button;
+        int width = button->minimumWidth();
+        for (const auto &t : texts)
+            width = qMax(width, button->fontMetrics().horizontalAdvance(t->text(QLatin1String(b.key))) + 24);
+        button->setMinimumWidth(width);
+    }
 }
 
 void MainWindow::slot_change_input_file()

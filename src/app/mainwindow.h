@@ -149,8 +149,15 @@ private slots:
     void on_pushButton_key_clicked();
     void on_pushButton_view_buffer_clicked();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void apply_window_texts();
+    void fit_buttons_to_both_languages();
+    // Offers to restore the shipped chip catalogue when the per-user one is damaged.
+    void check_catalogue();
+    void show_handler_mode_marks(QAction *chosen, QAction *other);
     void switch_language(bool english);
     void hand_worker_language();
     void hand_worker_chip();

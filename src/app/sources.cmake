@@ -11,4 +11,6 @@ list(APPEND OMBREL_GUI_SOURCES
   app/mainwindow.cpp
   app/mainwindow_chip.cpp
   app/mainwindow_offline.cpp
-  app/mainwindow_files.cpp)
+  app/mainwindow_files.cpp
+  app/window_size.cpp
+  app/startup.cpp)

@@ -64,6 +64,11 @@ bool CliContext::take_common_options(QStringList &args)
     }
     if (found)
         m_files.use_english(lang == QLatin1String("en"));
+    for (const QString &warning : m_files.warnings())
+        print(warning, false);
+    const QString damaged = m_files.catalogue_problem();
+    if (!damaged.isEmpty())
+        print(damaged, true);
     m_worker->slot_set_language(m_files.texts(), m_files.paths().user_conf_file, m_files.paths().temp_dir,
                                 m_files.english());
 

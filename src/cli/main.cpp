@@ -3,16 +3,19 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
+#include "config/file_messages.h"
+#include "config/user_paths.h"
 
 namespace {
 
-int usage(QTextStream &out)
+// Asked for (--help) it is an answer and ends with 0; after a wrong command line, 2.
+int usage(QTextStream &out, int status)
 {
     out << "usage: ombrel-cli COMMAND [--chip NAME] [--lang zh|en] [--programmer sim|ftdi] [options]\n\ncommands:\n";
     for (const CliCommand &command : cli_commands())
         out << "  " << command.usage << '\n';
     out.flush();
-    return 2;
+    return status;
 }
 
 } // namespace
@@ -25,7 +28,13 @@ int main(int argc, char *argv[])
     out.setCodec("UTF-8");
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
-        return usage(out);
+        return usage(out, 2);
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))
+        return usage(out, 0);
+    if (!ensure_home_folder()) {
+        out << "error: " << no_home_text(QCoreApplication::applicationDirPath()) << '\n';
+        return 1;
+    }
     const QString name = args.takeFirst();
     for (const CliCommand &command : cli_commands()) {
         if (command.name != name)
@@ -35,5 +44,5 @@ int main(int argc, char *argv[])
             return 1;
         return command.run(context, args);
     }
-    return usage(out);
+    return usage(out, 2);
 }

@@ -67,8 +67,8 @@ std::vector<ChipFamily> make_families()
         f.custom_erase.offered = true;
         f.custom_erase.nvr = {1, 0};
         f.custom_erase.flash = {0, 127};
-        f.custom_erase.nvr_label = "Nvr";
-        f.custom_erase.flash_label = "Flash sector:(0~127)";
+        f.custom_erase.nvr_label_key = "web_dialog/Nvr";
+        f.custom_erase.flash_label_key = "web_dialog/Flash_127";
         rows.push_back(f);
     }
     {
@@ -128,7 +128,7 @@ std::vector<ChipFamily> make_families()
         f.custom_erase.nvr = {0, 14};
         f.custom_erase.flash = {0, 63};
         f.custom_erase.nvr_label_key = "web_dialog/Nvr_13";
-        f.custom_erase.flash_label = "Flash sector:(0~63)";
+        f.custom_erase.flash_label_key = "web_dialog/Flash_63";
         f.custom_erase.flash_kept_english = "Flash sector not erased";
         f.user_data_block = 1024;
         f.temp_firmware = "Temp_demo.hex";
@@ -205,7 +205,7 @@ std::vector<ChipFamily> make_families()
         f.write_protect.none_mask = 0x0000000F;
         f.custom_erase.offered = true;
         f.custom_erase.nvr = {2, 2};
-        f.custom_erase.nvr_label = "Nvr sector:(2)";
+        f.custom_erase.nvr_label_key = "web_dialog/Nvr_2";
         f.user_data_block = 64;
         f.crc8_check_bytes = true;
         rows.push_back(f);

@@ -43,9 +43,8 @@ struct CustomErase {
     bool offered = false;      // the erase-mode list has a custom erase
     SectorRange nvr{2, 14};    // sectors of the Nvr list
     SectorRange flash{1, 0};   // sectors of the Flash list; without it the erase-all box stands in
-    const char *nvr_label_key = "web_dialog/Nvr_114"; // text key of the Nvr list's label,
-    const char *nvr_label = nullptr;                   // or this literal label when set
-    const char *flash_label = "Flash";
+    const char *nvr_label_key = "web_dialog/Nvr_114";  // text keys of the two lists' labels
+    const char *flash_label_key = "web_dialog/Flash";
     const char *flash_kept_english = "flash sector not erased"; // summary line without Flash sectors
 };
 

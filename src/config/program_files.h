@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+#include "config/catalogue_check.h"
 #include "config/texts.h"
 #include "config/user_paths.h"
 
@@ -36,6 +38,8 @@ public:
     // The texts of the current language, shared with whoever still holds the old ones.
     std::shared_ptr<const Texts> texts() const { return m_texts; }
     QString text(const QString &key) const { return m_texts->text(key); }
+    // The texts of either language, for a layout that must fit both.
+    std::shared_ptr<const Texts> texts_of(bool english) const;
 
     // The chip list, in catalogue order.
     QStringList chip_names() const;
@@ -45,11 +49,32 @@ public:
     // Settings of the named chip; false when the catalogue has no such chip.
     bool load_chip(const QString &name, ChipSettings &out) const;
 
+    // Why the chip catalogue cannot be used as it stands, in the current language; empty
+    // when it can.
+    QString catalogue_problem() const;
+    // Replaces the per-user catalogue by the shipped copy and reads it again; false when the
+    // copy failed.
+    bool restore_catalogue();
+    // What could not be done with the program's own files (a language file that could not
+    // be read, settings that will not be saved, a settings file that is not a file), in the
+    // current language, for the operator to read once.
+    QStringList warnings() const;
+
     // Writes every settings object to disk.
     void sync();
 
 private:
+    struct SettingsProblem {
+        QString path;
+        FileRead read; // FileProblem::none: the file is read but changes cannot be saved
+    };
+    std::unique_ptr<QSettings> open_settings(const QString &path);
+    QString catalogue_path() const;
+    void open_catalogue();
+
     UserPaths m_paths;
+    std::vector<SettingsProblem> m_problems;
+    CatalogueCheck m_catalogue_check;
     std::unique_ptr<QSettings> m_catalogue;
     std::unique_ptr<QSettings> m_user_conf;
     std::unique_ptr<QSettings> m_program_conf;

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 QString parent_of(const QString &path)
@@ -12,15 +15,30 @@ QString parent_of(const QString &path)
     return QFileInfo(QDir::cleanPath(path)).path();
 }
 
+// Creates the folders of path that are missing, each readable by its owner only.
+void make_private_path(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(dir);
+    if (clean.isEmpty() || QFileInfo::exists(clean))
+        return;
+    make_private_path(QFileInfo(clean).path());
+    if (QDir().mkdir(clean))
+        QFile::setPermissions(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool copy_file(const QString &from, const QString &to, bool replace)
 {
-    if (QFile::exists(to)) {
+    // exists() is false for a dangling link, which must not stay in the way either.
+    if (QFileInfo(to).exists() || QFileInfo(to).isSymLink()) {
         if (!replace)
             return true;
         QFile::remove(to);
     }
-    QDir().mkpath(QFileInfo(to).path());
-    return QFile::copy(from, to);
+    make_private_path(QFileInfo(to).path());
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 } // namespace
@@ -63,4 +81,29 @@ bool replace_user_copies(const UserPaths &paths)
     const bool chip = copy_file(paths.master_chip_file, paths.user_chip_file, true);
     const bool conf = copy_file(paths.master_conf_file, paths.user_conf_file, true);
     return chip && conf;
+}
+
+bool replace_user_catalogue(const UserPaths &paths)
+{
+    return copy_file(paths.master_chip_file, paths.user_chip_file, true);
+}
+
+bool ensure_home_folder()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME"))
+        return true;
+    const struct passwd *account = getpwuid(getuid());
+    if (!account || !account->pw_dir || account->pw_dir[0] == '\0')
+        return false;
+    qputenv("HOME", QByteArray(account->pw_dir));
+    return true;
+}
+
+bool settings_file_writable(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).path());
+    if (access(dir.constData(), W_OK | X_OK) != 0)
+        return false;
+    return access(file.constData(), F_OK) != 0 || access(file.constData(), W_OK) == 0;
 }

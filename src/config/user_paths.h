@@ -23,7 +23,20 @@ QString per_user_temp_dir();
 
 UserPaths compute_user_paths(const QString &program_dir);
 
-// Copies each missing per-user file from its master copy.
+// The per-user files follow HOME. Without one (HOME empty or unset) they would land under
+// the root folder, so HOME is taken from the account; false when the account has no home
+// either, and the program must not start.
+bool ensure_home_folder();
+
+// Copies each missing per-user file from its master copy. The per-user folder holds the
+// remembered password: a folder this creates is readable by its owner only (0700), and so
+// is every copy it makes (0600).
 void ensure_user_copies(const UserPaths &paths);
 // Replaces both per-user files by fresh copies of the masters; false when a copy failed.
 bool replace_user_copies(const UserPaths &paths);
+// Replaces the per-user chip catalogue by a fresh copy of the master; false when it failed.
+bool replace_user_catalogue(const UserPaths &paths);
+
+// Whether a change to the settings file at path can be saved: the file (when it exists)
+// and its folder are writable, as the atomic save of QSettings needs both.
+bool settings_file_writable(const QString &path);

@@ -1,7 +1,5 @@
 #include "image/hex_parser.h"
 
-#include <QFile>
-
 #include <array>
 #include <cstring>
 
@@ -13,9 +11,6 @@ namespace {
 // A data record may not reach past this address, nor store a byte above this index.
 constexpr std::uint64_t address_limit = 0x08040000;
 constexpr std::uint32_t index_limit = 0x20000;
-// Far above any image that fits the buffer; keeps a wrong file (a device, a disk image)
-// from being read into memory whole.
-constexpr qint64 max_file_size = 64 * 1024 * 1024;
 
 constexpr std::array<signed char, 256> digit_table()
 {
@@ -196,25 +191,21 @@ bool parse_hex_text(const char *text, std::size_t size, ImageBuffer &record, int
     return true;
 }
 
-void parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size)
+FileRead parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size)
 {
     if (!record.data) {
         record.state = IMAGE_NOT_LOADED;
-        return;
+        return FileRead{};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileRead read = read_regular_file(path, HEX_FILE_LIMIT);
+    if (read.problem != FileProblem::none) {
         blank_for_load(record);
-        record.state = IMAGE_NOT_LOADED;
-        return;
+        record.state = read.problem == FileProblem::too_large ? IMAGE_FORMAT_ERROR : IMAGE_NOT_LOADED;
+        return read;
     }
-    const QByteArray text = file.read(max_file_size + 1);
-    file.close();
-    if (text.size() > max_file_size) {
-        blank_for_load(record);
-        record.state = IMAGE_FORMAT_ERROR;
-        return;
-    }
+    const QByteArray text = read.bytes;
+    read.bytes.clear();
     if (parse_hex_text(text.constData(), static_cast<std::size_t>(text.size()), record, chip_type, code_size))
         record.file_name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return read;
 }

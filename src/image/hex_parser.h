@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/regular_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,11 @@ struct ImageBuffer;
 bool parse_hex_text(const char *text, std::size_t size, ImageBuffer &record, int chip_type,
                     std::uint32_t code_size);
 
-// The same for a file; a file that cannot be opened gives IMAGE_NOT_LOADED. When the whole
-// text was read, file_name becomes the part of path after its last '/'.
-void parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size);
+// Files of more bytes are not read.
+constexpr qint64 HEX_FILE_LIMIT = 64 * 1024 * 1024;
+
+// The same for a file, read only when it is a regular file of at most HEX_FILE_LIMIT
+// bytes: a missing, unreadable or other kind of file gives IMAGE_NOT_LOADED, a larger one
+// IMAGE_FORMAT_ERROR, and the result names the problem (its bytes are not kept). When the
+// whole text was read, file_name becomes the part of path after its last '/'.
+FileRead parse_hex_file(const QString &path, ImageBuffer &record, int chip_type, std::uint32_t code_size);

@@ -7,20 +7,23 @@
 #include "image/image_crc.h"
 #include "image/local_file_kind.h"
 
-void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
-                       bool check_code_size)
+FileRead load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
+                           bool check_code_size)
 {
     if (!is_hex_file_type(type)) {
         // Nothing of this file was read: the image held before must not pass for it.
         record.state = IMAGE_FORMAT_ERROR;
-        return;
+        return FileRead{};
     }
-    parse_hex_file(path, record, chip.chip_type, chip.code_size);
+    const FileRead read = parse_hex_file(path, record, chip.chip_type, chip.code_size);
+    if (read.problem != FileProblem::none)
+        return read;
     if (check_code_size && record.length > chip.code_size)
         record.state = IMAGE_ADDRESS_ERROR;
     if (!image_usable(record) && record.state != IMAGE_EMPTY)
-        return;
+        return read;
     if (take_used_area(record, chip.chip_type) && chip_family(chip.chip_type).swaps_word_bytes)
         swap_word_bytes(record);
     compute_image_crcs(record, chip.Crcsign);
+    return read;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/regular_file.h"
+
 struct ChipSettings;
 struct ImageBuffer;
 
@@ -9,6 +11,6 @@ struct ImageBuffer;
 // "hex" and "ihex"; any other type is a format error), refuses an image longer than the
 // chip's code_size when check_code_size is set, and for a usable image takes the used area,
 // puts the words of the families that swap them into the chip's byte order and computes the check
-// numbers. The outcome is record.state.
-void load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
-                       bool check_code_size);
+// numbers. The outcome is record.state; the result names a problem with the file itself.
+FileRead load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
+                           bool check_code_size);

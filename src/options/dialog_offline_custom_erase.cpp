@@ -23,6 +23,8 @@ void Dialog_offline_custom_erase::slot_init(char chip_type)
     ui->label_tip->setText(m_files.text(QStringLiteral("web_dialog/tip2")));
     ui->pushButton_cancle->setText(m_files.text(QStringLiteral("web_dialog/cancle")));
     ui->pushButton_ok->setText(m_files.text(QStringLiteral("web_dialog/ok")));
+    ui->checkBox_flash_allerase->setText(m_files.text(QStringLiteral("web_dialog/flash_erase_all")));
+    ui->label->setText(m_files.text(QStringLiteral("web_dialog/sector_example")));
     ui->textEdit_nvr->clear();
     ui->textEdit_flash->clear();
     ui->checkBox_flash_allerase->setChecked(false);
@@ -36,9 +38,8 @@ void Dialog_offline_custom_erase::slot_init(char chip_type)
     ui->textEdit_nvr->setEnabled(erase.nvr.offered());
     ui->textEdit_flash->setEnabled(erase.flash.offered());
     ui->checkBox_flash_allerase->setEnabled(!erase.flash.offered());
-    ui->label_sector_nvr->setText(erase.nvr_label ? QString::fromLatin1(erase.nvr_label)
-                                                  : m_files.text(QLatin1String(erase.nvr_label_key)));
-    ui->label_sector_flash->setText(QString::fromLatin1(erase.flash_label));
+    ui->label_sector_nvr->setText(m_files.text(QLatin1String(erase.nvr_label_key)));
+    ui->label_sector_flash->setText(m_files.text(QLatin1String(erase.flash_label_key)));
 }
 
 void Dialog_offline_custom_erase::on_pushButton_ok_clicked()

@@ -1,6 +1,9 @@
 #include "options/dialog_offline_write.h"
 
+#include "ui/field_width.h"
 #include "ui/prompts.h"
+#include "ui/screen_fit.h"
+#include "config/file_messages.h"
 #include "config/program_files.h"
 #include "options/flash_record.h"
 #include "options/offline_settings.h"
@@ -11,9 +14,9 @@
 #include "options/voice_store.h"
 #include "ui_dialog_offline_write.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
@@ -41,6 +44,14 @@ QList<QWidget *> form_widgets(const QWidget *dialog)
 // A user-data text for 6656 bytes is a few dozen KiB; anything far larger is not one.
 constexpr qint64 USER_DATA_TEXT_LIMIT = 4 * 1024 * 1024;
 
+// Fixes a sub-dialog at its size, grown where the texts of the language just set need more.
+void fix_size_to_contents(QDialog &dialog)
+{
+    dialog.setMinimumSize(0, 0);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog.setFixedSize(dialog.geometry().size().expandedTo(dialog.sizeHint()));
+}
+
 QString hex_text(std::uint32_t v, int width)
 {
     return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0'));
@@ -54,6 +65,8 @@ Dialog_offline_write::Dialog_offline_write(ProgramFiles &files, QWidget *parent)
       m_own_system_data(SYSTEM_DATA_SIZE, 0)
 {
     ui->setupUi(this);
+    // The record holds counts up to 65535: all five digits stay in view.
+    fit_line_edit_to(ui->lineEdit_burn_times, QStringLiteral("65535"));
     connect(this, &Dialog_offline_write::signal_write_protect_init, &m_protect,
             &Dialog_offline_write_protect::slot_init);
     connect(this, &Dialog_offline_write::signal_offline_custom_erase_init, &m_custom_erase,
@@ -74,7 +87,20 @@ QString Dialog_offline_write::text(const char *key) const
 
 void Dialog_offline_write::warn(const char *key)
 {
-    show_message(QMessageBox::Warning, text("OFFLINEWRITERDIALOG/msg_title"), text(key), QMessageBox::Ok, this);
+    warn_text(text(key));
+}
+
+void Dialog_offline_write::warn_text(const QString &message)
+{
+    show_message(QMessageBox::Warning, text("OFFLINEWRITERDIALOG/msg_title"), message, QMessageBox::Ok, this);
+}
+
+void Dialog_offline_write::warn_file_problem(const FileRead &read, const QString &path, qint64 limit)
+{
+    // The dialog's own message first, then the file's problem in its own words.
+    const char *key =
+        read.problem == FileProblem::too_large ? "MESSAGEBOX/file_size_over" : "MESSAGEBOX/file_open_fail";
+    warn_text(text(key) + QLatin1Char('\n') + file_problem_text(*m_files.texts(), read, path, limit));
 }
 
 QLineEdit *Dialog_offline_write::word_field(int word) const
@@ -86,6 +112,8 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
                                      unsigned char *burn_times_add_array, unsigned char *user_data,
                                      unsigned char *system_data, uint *hex_key)
 {
+    const bool another_chip =
+        m_chip.chip_type != 0 && (m_chip.chip_type != chip_type || m_chip.chip_name != chip_name);
     m_chip.chip_type = chip_type;
     m_chip.chip_name = chip_name;
     m_family = chip_family(chip_type, chip_name);
@@ -120,6 +148,8 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
         std::fill(m_own_system_data.begin(), m_own_system_data.end(), 0);
         // The family's default address; any other opening keeps the previous choice.
         m_options.temp_address = flash_temp_default(m_files.user_conf(), m_family, m_options.temp_address);
+    } else if (another_chip) {
+        restart_for_chip(m_options, m_family, flash_temp_default(m_files.user_conf(), m_family, 0));
     }
     const std::uint32_t preset_count = m_options.burn_count;
     // A decrypted file brings its own options, which the dialog opens on.
@@ -133,6 +163,13 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
     restore_widgets();
     m_options_at_open = m_options;
     m_user_data_at_open = m_own_user_data;
+
+    // As large as the option groups need, within the screen; beyond that they scroll,
+    // while OK and Cancel below them stay in view.
+    layout()->activate();
+    const QSize around = sizeHint() - ui->scrollArea_options->sizeHint();
+    resize_within_screen(this, ui->scrollAreaWidgetContents->sizeHint() + around +
+                                   QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
 }
 
 void Dialog_offline_write::reset_availability()
@@ -358,17 +395,22 @@ void Dialog_offline_write::restore_widgets()
     ui->radioButton_user_program->setChecked(!o.custom_data_area);
     ui->radioButton_user_data->setChecked(o.custom_data_area);
     ui->lineEdit_step_self_add_flash->setText(hex_text(o.step, 8));
-    for (int n = 1; n <= CUSTOM_WORDS; ++n)
-        word_field(n)->setText(hex_text(o.words[static_cast<std::size_t>(n - 1)], 8));
-    if (six_byte_entry(m_family, o.custom_length_index)) {
-        // The six-byte entry shows a channel's first word with the low half of its second.
-        for (int channel = 0; channel < 4; ++channel) {
-            const std::size_t first = static_cast<std::size_t>(channel * 8);
-            word_field(channel * 8 + 1)
-                ->setText(hex_text(o.words[first + 1] & 0xFFFF, 4) + hex_text(o.words[first], 8));
-        }
-    }
+    show_word_texts(custom_word_texts(m_family, o.custom_length_index, o.words));
     enable_custom_fields();
+}
+
+std::array<QString, CUSTOM_WORDS> Dialog_offline_write::word_texts() const
+{
+    std::array<QString, CUSTOM_WORDS> texts;
+    for (int n = 1; n <= CUSTOM_WORDS; ++n)
+        texts[static_cast<std::size_t>(n - 1)] = word_field(n)->text();
+    return texts;
+}
+
+void Dialog_offline_write::show_word_texts(const std::array<QString, CUSTOM_WORDS> &texts)
+{
+    for (int n = 1; n <= CUSTOM_WORDS; ++n)
+        word_field(n)->setText(texts[static_cast<std::size_t>(n - 1)]);
 }
 
 void Dialog_offline_write::enable_protection_fields()
@@ -432,9 +474,9 @@ void Dialog_offline_write::on_comboBox_protect_level_write_currentIndexChanged(i
         m_options.write_mask = write_mask_for_level(m_family, index, m_options.write_mask);
         return;
     }
-    m_protect.setFixedSize(m_protect.geometry().size());
     m_protect.set_chip(m_family);
     emit signal_write_protect_init();
+    fix_size_to_contents(m_protect);
     if (exec_dialog(m_protect) == QDialog::Accepted) {
         m_options.write_level = 2;
         m_options.write_mask = m_protect.mask();
@@ -465,7 +507,15 @@ void Dialog_offline_write::on_comboBox_custom_data_burn_length_flash_currentInde
 {
     if (index < 0)
         return;
+    const int previous = m_options.custom_length_index;
     m_options.custom_length_index = index;
+    // Switching to or from the six-byte entry shows the first row in the new entry's
+    // format, so that OK never judges a text in a format the operator did not choose.
+    if (six_byte_entry(m_family, previous) != six_byte_entry(m_family, index)) {
+        std::array<std::uint32_t, CUSTOM_WORDS> words = m_options.words;
+        read_custom_word_texts(m_family, previous, word_texts(), words);
+        show_word_texts(custom_word_texts(m_family, index, words));
+    }
     enable_custom_fields();
 }
 
@@ -476,8 +526,8 @@ void Dialog_offline_write::on_comboBox_erase_mode_activated(int index)
         ui->textBrowser_custom_erase_tip->hide();
         return;
     }
-    m_custom_erase.setFixedSize(m_custom_erase.geometry().size());
     emit signal_offline_custom_erase_init(static_cast<char>(m_chip.chip_type));
+    fix_size_to_contents(m_custom_erase);
     ui->textBrowser_custom_erase_tip->show();
     if (exec_dialog(m_custom_erase) != QDialog::Accepted) {
         m_options.erase_mode = ERASE_NONE;
@@ -515,19 +565,13 @@ void Dialog_offline_write::on_pushButton_voice_file_clicked()
                                        QStringLiteral("BIN Files(*.BIN *bin)"));
     if (path.isEmpty())
         return;
-    switch (load_voice_file(path, voice_store)) {
-    case VoiceLoad::Ok:
+    const FileRead read = load_voice_file(path, voice_store);
+    if (read.problem == FileProblem::none) {
         ui->lineEdit_voice_file->setText(path);
-        break;
-    case VoiceLoad::TooLarge:
-        ui->lineEdit_voice_file->clear();
-        warn("MESSAGEBOX/file_size_over");
-        break;
-    case VoiceLoad::Unreadable:
-        ui->lineEdit_voice_file->clear();
-        warn("MESSAGEBOX/file_open_fail");
-        break;
+        return;
     }
+    ui->lineEdit_voice_file->clear();
+    warn_file_problem(read, path, VOICE_DATA_SIZE);
 }
 
 void Dialog_offline_write::on_pushButton_burn_files_clicked()
@@ -536,20 +580,24 @@ void Dialog_offline_write::on_pushButton_burn_files_clicked()
                                        QStringLiteral("TEXT Files(*.txt *.TXT)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const FileRead read = read_regular_file(path, USER_DATA_TEXT_LIMIT);
+    if (read.problem != FileProblem::none) {
         ui->lineEdit_burn_file_name->clear();
-        warn("MESSAGEBOX/file_open_fail");
+        warn_file_problem(read, path, USER_DATA_TEXT_LIMIT);
         return;
     }
-    if (file.size() > USER_DATA_TEXT_LIMIT) {
+    std::vector<unsigned char> data(USER_DATA_SIZE, 0xFF);
+    const int lines = read_user_data_text(QString::fromUtf8(read.bytes), data.data());
+    if (lines == 0) {
+        // Keeps what an earlier file stored: this one holds nothing the area could take.
         ui->lineEdit_burn_file_name->clear();
-        warn("MESSAGEBOX/file_size_over");
+        warn("MESSAGEBOX/user_data_no_lines");
         return;
     }
-    std::fill(m_own_user_data.begin(), m_own_user_data.end(), 0xFF);
-    read_user_data_text(QString::fromUtf8(file.read(USER_DATA_TEXT_LIMIT)), m_own_user_data.data());
+    m_own_user_data = std::move(data);
     ui->lineEdit_burn_file_name->setText(path);
+    show_message(QMessageBox::Information, text("OFFLINEWRITERDIALOG/msg_title"),
+                 text("MESSAGEBOX/user_data_lines").arg(lines), QMessageBox::Ok, this);
 }
 
 void Dialog_offline_write::on_comboBox_chip_jiami_currentIndexChanged(int index)

@@ -11,6 +11,7 @@
 #include "options/flash_availability.h"
 #include "options/flash_form.h"
 #include "options/flash_options.h"
+#include "platform/regular_file.h"
 
 class QLineEdit;
 class ProgramFiles;
@@ -72,6 +73,10 @@ private slots:
 private:
     QString text(const char *key) const;
     void warn(const char *key);
+    void warn_text(const QString &message);
+    void warn_file_problem(const FileRead &read, const QString &path, qint64 limit);
+    std::array<QString, CUSTOM_WORDS> word_texts() const;
+    void show_word_texts(const std::array<QString, CUSTOM_WORDS> &texts);
     void apply_texts();
     void fill_combos();
     void reset_availability();

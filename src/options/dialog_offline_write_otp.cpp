@@ -1,5 +1,6 @@
 #include "options/dialog_offline_write_otp.h"
 
+#include "ui/field_width.h"
 #include "ui/prompts.h"
 #include "config/program_files.h"
 #include "options/offline_settings.h"
@@ -13,6 +14,8 @@ Dialog_offline_write_otp::Dialog_offline_write_otp(ProgramFiles &files, QWidget 
     : QDialog(parent), ui(new Ui::Dialog_offline_write_otp), m_files(files)
 {
     ui->setupUi(this);
+    // The record holds counts up to 65535: all five digits stay in view.
+    fit_line_edit_to(ui->lineEdit_burn_times, QStringLiteral("65535"));
 }
 
 Dialog_offline_write_otp::~Dialog_offline_write_otp()

@@ -34,6 +34,7 @@ void Dialog_offline_write_protect::slot_init()
     const int shown = m_family.write_protect.blocks;
     for (int i = 0; i < 32; ++i) {
         QCheckBox *box = block_box(i);
+        box->setText(m_files.text(QStringLiteral("web_dialog/block")) + QString::number(i));
         box->setChecked(false);
         box->setVisible(i < shown);
     }

@@ -46,7 +46,23 @@ void fit_flash_options(FlashOptions &o, const FlashAvailability &a, FileSource s
         o.custom_data_area = false;
     if (a.protection != OptionView::usable)
         o.protect = false;
-    if (o.erase_mode >= a.erase_modes || (!a.erase_mode_choice && o.erase_mode != ERASE_FULL))
+    // An erase mode the chip does not offer never turns into a full erase by itself.
+    if (!a.erase_mode_choice)
         o.erase_mode = ERASE_FULL;
+    else if (o.erase_mode >= a.erase_modes)
+        o.erase_mode = ERASE_NONE;
     o.burn_limit = a.burn_limit_forced;
+}
+
+void restart_for_chip(FlashOptions &o, const ChipFamily &family, std::uint32_t temp_default)
+{
+    if (o.erase_mode == ERASE_CUSTOM)
+        o.erase_mode = ERASE_NONE;
+    o.nvr_word = 0;
+    o.flash_bitmap.fill(0);
+    o.nvr_count = o.flash_count = 0;
+    o.flash_erase_all = false;
+    o.write_level = 0;
+    o.write_mask = family.write_protect.level0_mask.value_or(FlashOptions().write_mask);
+    o.temp_address = temp_default;
 }

@@ -34,3 +34,10 @@ FlashAvailability flash_availability(const ChipFamily &family, FileSource source
 // is on exactly when the source forces it. A web burn file keeps the encrypted burning it
 // brought, which the operator cannot change.
 void fit_flash_options(FlashOptions &o, const FlashAvailability &a, FileSource source);
+
+// An opening that keeps the previous choices (any source but a freshly opened local file)
+// for another chip than the last opening: what was chosen for the other chip's memory does
+// not carry over. A custom erase falls back to no erase and forgets its sectors, write
+// protection returns to this family's level 0 and its mask, and the temperature address to
+// this family's default.
+void restart_for_chip(FlashOptions &o, const ChipFamily &family, std::uint32_t temp_default);

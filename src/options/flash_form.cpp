@@ -40,6 +40,9 @@ const char *check_custom_data(const FlashForm &form, const ChipFamily &family, F
 {
     o.custom_data_area = form.custom_data_area;
     o.custom_length_index = form.custom_length_index;
+    // Custom data switched on with no bytes would tell the programmer to write nothing.
+    if (o.custom_length_index <= 0)
+        return "MESSAGEBOX/custom_length";
     if (!parse_hex32(form.custom_address, o.custom_address) ||
         !custom_address_in_area(family, o.custom_data_area, o.custom_address,
                                 custom_length_code(family, o.custom_length_index)))
@@ -94,13 +97,61 @@ const char *check_flash_form(const FlashForm &form, const ChipFamily &family, Fl
     o.voice_length = voice_on ? form.voice_length : 0;
     // The count's own check runs after the established ones, so that their order is unchanged.
     if (o.burn_limit && !parse_burn_count(form.burn_count, o.burn_count))
-        return "offline_dialog_otp/burn_times";
+        return "offline_dialog_otp/burn_count";
     return nullptr;
 }
 
 bool custom_word_in_use(int word, int length_index)
 {
     return (word - 1) % 8 + 1 <= length_index;
+}
+
+namespace {
+
+QString hex_digits(std::uint64_t v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0'));
+}
+
+// The first word of each channel: the field that holds the six-byte entry.
+bool channel_first_word(std::size_t i)
+{
+    return i % 8 == 0;
+}
+
+} // namespace
+
+std::array<QString, CUSTOM_WORDS> custom_word_texts(const ChipFamily &family, int length_index,
+                                                   const std::array<std::uint32_t, CUSTOM_WORDS> &words)
+{
+    std::array<QString, CUSTOM_WORDS> texts;
+    const bool six = six_byte_entry(family, length_index);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (six && channel_first_word(i))
+            texts[i] = hex_digits(words[i + 1] & 0xFFFF, 4) + hex_digits(words[i], 8);
+        else
+            texts[i] = hex_digits(words[i], 8);
+    }
+    return texts;
+}
+
+void read_custom_word_texts(const ChipFamily &family, int length_index,
+                            const std::array<QString, CUSTOM_WORDS> &texts,
+                            std::array<std::uint32_t, CUSTOM_WORDS> &words)
+{
+    const bool six = six_byte_entry(family, length_index);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        // The entry owns the channel's second word; its own field is not shown in use.
+        if (six && i % 8 == 1)
+            continue;
+        std::uint64_t v = 0;
+        const bool entry = six && channel_first_word(i);
+        if (!parse_hex_text(texts[i], entry ? 12 : 8, v))
+            continue;
+        words[i] = static_cast<std::uint32_t>(v);
+        if (entry)
+            words[i + 1] = static_cast<std::uint32_t>(v >> 32);
+    }
 }
 
 bool valid_flash_temp_address(const ChipFamily &family, const QString &text, std::uint32_t &address)

@@ -73,6 +73,18 @@ const char *check_flash_form(const FlashForm &form, const ChipFamily &family, Fl
 // length_index rows, row r holding the words r, r + 8, r + 16 and r + 24 of the channels.
 bool custom_word_in_use(int word, int length_index);
 
+// The texts of the 32 custom-data word fields for a length index: each word as eight
+// hexadecimal digits, except that with the six-byte entry a channel's first field shows the
+// whole entry, the high half (kept in the channel's next word) before the first word.
+std::array<QString, CUSTOM_WORDS> custom_word_texts(const ChipFamily &family, int length_index,
+                                                   const std::array<std::uint32_t, CUSTOM_WORDS> &words);
+
+// Reads word fields typed in the format of a length index back into words; a field that
+// does not parse leaves its words as they were.
+void read_custom_word_texts(const ChipFamily &family, int length_index,
+                            const std::array<QString, CUSTOM_WORDS> &texts,
+                            std::array<std::uint32_t, CUSTOM_WORDS> &words);
+
 // Temperature-calibration address: 1..8 hexadecimal digits, a multiple of 4, not beyond
 // the family's limit.
 bool valid_flash_temp_address(const ChipFamily &family, const QString &text, std::uint32_t &address);

@@ -128,7 +128,9 @@ void encode_flash_standard(const FlashOptions &o, const FlashChip &chip, unsigne
         for (int bit = 0; bit <= 4; ++bit)
             put_bit(b279, bit, true);
     }
-    put_close_open(b279, o.bor, 6, 5);
+    // Only the family with a brown-out reset option gets its request; a value that came
+    // from elsewhere (a package, the command line) must not reach another family.
+    put_close_open(b279, family.port_and_reset_options ? o.bor : 0, 6, 5);
 
     if (o.chip_encrypt_mode >= 1 && o.chip_encrypt_mode <= 3)
         put_be32(r + 280, o.chip_password);

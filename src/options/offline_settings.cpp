@@ -17,13 +17,10 @@ bool read_hex(QSettings &conf, const QString &k, std::uint32_t &value)
     return parse_hex32(conf.value(k).toString().trimmed(), value);
 }
 
+// A stored count the record cannot hold is ignored like any other damaged value.
 bool read_count(QSettings &conf, const QString &k, std::uint32_t &value)
 {
-    std::uint64_t v = 0;
-    if (!parse_decimal(conf.value(k).toString().trimmed(), 0xFFFFFFFFu, v))
-        return false;
-    value = static_cast<std::uint32_t>(v);
-    return true;
+    return parse_burn_count(conf.value(k).toString().trimmed(), value);
 }
 
 QString hex8(std::uint32_t v)

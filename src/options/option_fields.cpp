@@ -50,7 +50,7 @@ bool parse_decimal(const QString &text, std::uint64_t max, std::uint64_t &value)
 bool parse_burn_count(const QString &text, std::uint32_t &count)
 {
     std::uint64_t v = 0;
-    if (!parse_decimal(text, 0xFFFFFFFFu, v))
+    if (!parse_decimal(text, BURN_COUNT_MAX, v))
         return false;
     count = static_cast<std::uint32_t>(v);
     return true;

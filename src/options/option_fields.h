@@ -13,7 +13,8 @@ bool parse_hex32(const QString &text, std::uint32_t &value);
 // Decimal digits only, value at most max.
 bool parse_decimal(const QString &text, std::uint64_t max, std::uint64_t &value);
 
-// Burn-count limit: decimal, a 32-bit count.
+// Burn-count limit: decimal, at most BURN_COUNT_MAX, the most the record's 16-bit field holds.
+constexpr std::uint32_t BURN_COUNT_MAX = 0xFFFF;
 bool parse_burn_count(const QString &text, std::uint32_t &count);
 
 // Key of a file being encrypted: decimal, 10000..65535.

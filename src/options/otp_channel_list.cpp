@@ -16,8 +16,9 @@ bool parse_otp_channel_list(const QString &text, std::vector<std::uint8_t> &byte
     if (parts.size() > OTP_CHANNEL_BYTES)
         return false;
     for (const QString &part : parts) {
+        // Leading zeros are allowed ("0ff"); the value must fit a byte.
         std::uint64_t b = 0;
-        if (!parse_hex_text(part, 2, b))
+        if (!parse_hex_text(part, 24, b) || b > 0xFF)
             return false;
         bytes.push_back(static_cast<std::uint8_t>(b));
     }

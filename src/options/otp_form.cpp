@@ -30,10 +30,13 @@ void take_choices(const OtpForm &form, OtpOptions &o)
 const char *check_custom_data(const OtpForm &form, OtpOptions &o)
 {
     // The standard layout keeps only 16 bits of the start address; a wider one would land
-    // somewhere else than typed, so it is refused rather than cut.
-    if (!parse_hex32(form.custom_address, o.custom_address) ||
-        (form.source != FileSource::encrypting && o.custom_address > 0xFFFF))
-        return "offline_dialog_otp/address";
+    // somewhere else than typed, so it is refused rather than cut, with a message that
+    // names the range.
+    const bool keyed = form.source == FileSource::encrypting;
+    if (!parse_hex32(form.custom_address, o.custom_address))
+        return keyed ? "offline_dialog_otp/address" : "offline_dialog_otp/address_16";
+    if (!keyed && o.custom_address > 0xFFFF)
+        return "offline_dialog_otp/address_16";
     for (std::size_t k = 0; k < 4; ++k) {
         if (!parse_otp_channel_list(form.channels[k], o.channels[k]))
             return "offline_dialog_otp/data";
@@ -53,7 +56,7 @@ const char *check_custom_data(const OtpForm &form, OtpOptions &o)
 const char *check_band_gap(const OtpForm &form, OtpOptions &o)
 {
     if (!parse_hex32(form.band_gap_address, o.band_gap_address) || o.band_gap_address > 0xFFFF)
-        return "offline_dialog_otp/bg";
+        return "offline_dialog_otp/bg_range";
     if (o.temp_calibration && o.band_gap_address == o.temp_address)
         return "offline_dialog_otp/bg_temp";
     if (o.fre_calibration && o.band_gap_address == o.fre_address)
@@ -68,8 +71,9 @@ const char *check_band_gap(const OtpForm &form, OtpOptions &o)
 const char *check_otp_form(const OtpForm &form, OtpOptions &o)
 {
     take_choices(form, o);
+    // Not the flash dialog's message: this address need not be a multiple of 4.
     if (o.temp_calibration && !parse_hex32(form.temp_address, o.temp_address))
-        return "offline_dialog_otp/temp";
+        return "offline_dialog_otp/otp_temp";
     if (o.fre_calibration) {
         if (!parse_hex32(form.fre_address, o.fre_address))
             return "offline_dialog_otp/fre";
@@ -78,7 +82,7 @@ const char *check_otp_form(const OtpForm &form, OtpOptions &o)
     }
     if (o.burn_limit) {
         if (!parse_burn_count(form.burn_count, o.burn_count))
-            return "offline_dialog_otp/burn_times";
+            return "offline_dialog_otp/burn_count";
         o.burn_add = form.burn_add;
     }
     if (o.custom_temp && !parse_temperature(form.custom_temp_value, o.custom_temp_integer, o.custom_temp_hundredths))

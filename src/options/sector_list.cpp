@@ -34,6 +34,12 @@ bool parse_sector_list(const QString &text, SectorRange range, std::vector<int> 
     s.replace(QLatin1Char(' '), QLatin1Char(','));
     s.replace(QLatin1Char('\t'), QLatin1Char(','));
     s.replace(QLatin1Char('\n'), QLatin1Char(','));
+    // "1(2,5)" has no separator between 1 and the group: reading one in would erase other
+    // sectors than a replacement of the group in place gives, so it is refused.
+    for (int i = 1; i < s.size(); ++i) {
+        if ((s[i] == QLatin1Char('(') && s[i - 1].isDigit()) || (s[i - 1] == QLatin1Char(')') && s[i].isDigit()))
+            return false;
+    }
 
     // Expand every "(a,b)" into a, a+1, ..., b.
     QString flat;

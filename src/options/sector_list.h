@@ -10,8 +10,9 @@
 #include "config/chip_family.h"
 
 // Reads a typed sector list: full-width brackets and commas, spaces, ranges "(a,b)"
-// and decimal numbers. False when a number is outside the range, does not parse or a
-// bracket group is malformed; sectors then holds nothing useful.
+// and decimal numbers. False when a number is outside the range, does not parse, a
+// bracket group is malformed or a number touches a bracket group ("1(2,5)"); sectors then
+// holds nothing useful.
 bool parse_sector_list(const QString &text, SectorRange range, std::vector<int> &sectors);
 
 // Bit n of the low byte = Nvr sector n (0..7), bit k of the high byte = sector 8 + k.

@@ -20,7 +20,9 @@ int read_user_data_text(const QString &text, unsigned char *user_data)
     cleaned.replace(QChar(0xFF1A), QLatin1Char(':'));
     cleaned.remove(QLatin1Char(' '));
     cleaned.remove(QLatin1Char('\t'));
-    cleaned.remove(QLatin1Char('\r'));
+    // CR LF, LF and a lone CR all end a line.
+    cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cleaned.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     bool have_base = false;
     std::uint32_t base = 0;

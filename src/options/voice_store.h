@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/regular_file.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +25,6 @@ extern VoiceStore voice_store;
 // First byte of the voice data 0xFF, the rest and both blocks zero.
 void allocate_voice_store();
 
-enum class VoiceLoad { Ok, TooLarge, Unreadable };
-
-// Reads a voice file into store.data; on any failure the store keeps no file.
-VoiceLoad load_voice_file(const QString &path, VoiceStore &store);
+// Reads a voice file (a regular file of at most VOICE_DATA_SIZE bytes) into store.data; on
+// any failure the store keeps no file. The bytes of the result are not kept.
+FileRead load_voice_file(const QString &path, VoiceStore &store);

@@ -1,8 +1,12 @@
 #include "sim/programmer_sim.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "sim/sim_exchange.h"
+#include "sim/sim_storage_file.h"
 
 ProgrammerSim::ProgrammerSim(SimConfig config) : m_config(std::move(config)), m_state(initial_device_state(m_config))
 {
@@ -21,6 +25,7 @@ void ProgrammerSim::plug()
     ++m_power_ups;
     m_exchange.reset();
     m_outgoing.clear();
+    m_held_back = false;
     m_state.brix_session = false;
     m_stall_until_us = 0;
     m_io_error = false;
@@ -38,6 +43,7 @@ bool ProgrammerSim::receive(uint8_t byte, int64_t now_us)
         m_plugged = false;
         m_exchange.reset();
         m_outgoing.clear();
+        m_held_back = false;
         return false;
     }
     m_now_us = now_us;
@@ -56,14 +62,56 @@ bool ProgrammerSim::receive(uint8_t byte, int64_t now_us)
     return true;
 }
 
-QByteArray ProgrammerSim::arrived(int64_t now_us)
+QByteArray ProgrammerSim::arrived(int64_t now_us, int64_t room)
 {
     QByteArray out;
-    while (!m_outgoing.empty() && m_outgoing.front().at_us <= now_us) {
+    while (!m_outgoing.empty() && m_outgoing.front().at_us <= now_us && out.size() < room) {
         out.append(char(m_outgoing.front().byte));
         m_outgoing.pop_front();
     }
+    if (m_held_back && !out.isEmpty())
+        m_last_activity_us = std::max(m_last_activity_us, now_us);
+    m_held_back = !m_outgoing.empty() && m_outgoing.front().at_us <= now_us;
     return out;
+}
+
+bool ProgrammerSim::power_up_storage(QString *problem)
+{
+    const QString &path = m_config.storage;
+    if (path.isEmpty())
+        return true;
+    const QFileInfo file(path);
+    if (file.exists()) {
+        SimStorage storage;
+        if (!sim_read_storage(path, &storage, problem))
+            return false;
+        m_state.project = storage.project;
+        m_state.status.hardware_version = storage.hardware_version;
+    } else if (!file.absoluteDir().exists()) {
+        *problem = QStringLiteral("%1: its folder does not exist").arg(path);
+        return false;
+    }
+    if (m_config.burns > 0)
+        simulate_burns(m_config.burns);
+    return true;
+}
+
+void ProgrammerSim::simulate_burns(int per_channel)
+{
+    m_state.project.simulate_burns(per_channel);
+    memory_changed();
+}
+
+void ProgrammerSim::memory_changed()
+{
+    if (m_config.storage.isEmpty())
+        return;
+    SimStorage storage;
+    storage.hardware_version = m_state.status.hardware_version;
+    storage.project = m_state.project;
+    QString problem;
+    if (!sim_write_storage(m_config.storage, storage, &problem))
+        qWarning("programmer emulator: %s", qPrintable(problem));
 }
 
 int64_t ProgrammerSim::next_arrival_us() const

@@ -49,11 +49,23 @@ public:
     // The family served now: the configured one, or the one the host named last.
     int family() const;
 
+    // Its memory. The storage file named in the configuration: read at start-up when it
+    // exists, then the configured burns; false with a problem naming the file.
+    bool power_up_storage(QString *problem);
+    // Offline burns on every enabled channel of the stored project (sim_stored_project.h).
+    void simulate_burns(int per_channel);
+    // The stored project, the counters or the hardware version changed: written to the
+    // storage file, when there is one (a file that cannot be written is reported as a
+    // warning; the programmer keeps its memory).
+    void memory_changed();
+
     // The bridge's side. A host byte reaches the programmer at now_us; false when the
     // programmer disappeared (unplugged) before it took the byte.
     bool receive(uint8_t byte, int64_t now_us);
-    // Reply bytes that have reached the bridge by now_us, in order.
-    QByteArray arrived(int64_t now_us);
+    // Reply bytes that have reached the bridge by now_us, in order, at most room of them.
+    // The programmer sends what the bridge has no room for once the host has read: the
+    // time of that read counts as its activity.
+    QByteArray arrived(int64_t now_us, int64_t room);
     // When the next reply byte on its way reaches the bridge; -1 when none is.
     int64_t next_arrival_us() const;
     // Reply bytes not yet at the bridge.
@@ -106,4 +118,5 @@ private:
     bool m_plugged = true;
     int m_power_ups = 1;
     bool m_fault_fired = false;
+    bool m_held_back = false; // reply bytes are due but the bridge had no room for them
 };

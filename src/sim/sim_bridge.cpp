@@ -20,6 +20,7 @@ void SimBridge::settle(int64_t clock_us)
         // Powered down and up again: the bridge came back empty.
         m_power_ups = m_device->power_ups();
         m_rx.clear();
+        m_rx_at = 0;
         m_tx.clear();
     }
     while (!m_tx.isEmpty() && !stalled(clock_us)) {
@@ -30,7 +31,19 @@ void SimBridge::settle(int64_t clock_us)
             break;
         }
     }
-    m_rx.append(m_device->arrived(clock_us));
+    m_rx.append(m_device->arrived(clock_us, rx_capacity - rx_available()));
+}
+
+DWORD SimBridge::take_rx(unsigned char *buffer, DWORD n)
+{
+    const DWORD k = DWORD(std::min<int64_t>(n, rx_available()));
+    std::copy(m_rx.constBegin() + m_rx_at, m_rx.constBegin() + m_rx_at + k, buffer);
+    m_rx_at += int(k);
+    if (m_rx_at == m_rx.size() || m_rx_at > rx_capacity) {
+        m_rx.remove(0, m_rx_at);
+        m_rx_at = 0;
+    }
+    return k;
 }
 
 int64_t SimBridge::next_event_us() const
@@ -72,20 +85,23 @@ FT_STATUS SimBridge::read(int64_t &clock_us, unsigned char *buffer, DWORD n, DWO
         return FT_IO_ERROR;
     settle(clock_us);
     const int64_t deadline = clock_us + int64_t(timeout_ms) * 1000;
-    while (int64_t(m_rx.size()) < int64_t(n)) {
+    DWORD k = 0;
+    while (k < n) {
+        if (rx_available() > 0) {
+            k += take_rx(buffer + k, n - k);
+            settle(clock_us); // a reply held back in the programmer follows at once
+            continue;
+        }
         const int64_t next = next_event_us();
-        if (next < 0 || next > deadline)
+        if (next < 0 || next > deadline) {
+            clock_us = std::max(clock_us, deadline);
             break;
+        }
         clock_us = std::max(clock_us, next);
         settle(clock_us);
         if (!present())
             return FT_IO_ERROR;
     }
-    if (int64_t(m_rx.size()) < int64_t(n))
-        clock_us = std::max(clock_us, deadline);
-    const DWORD k = DWORD(std::min<int64_t>(n, m_rx.size()));
-    std::copy(m_rx.constBegin(), m_rx.constBegin() + k, buffer);
-    m_rx.remove(0, int(k));
     record(false, buffer, k);
     *got = k;
     return FT_OK;
@@ -132,8 +148,10 @@ FT_STATUS SimBridge::write(int64_t &clock_us, const unsigned char *buffer, DWORD
 void SimBridge::purge(int64_t clock_us, bool receive, bool transmit)
 {
     settle(clock_us);
-    if (receive)
+    if (receive) {
         m_rx.clear();
+        m_rx_at = 0;
+    }
     if (transmit)
         m_tx.clear();
 }
@@ -141,5 +159,5 @@ void SimBridge::purge(int64_t clock_us, bool receive, bool transmit)
 int64_t SimBridge::pending(int64_t clock_us)
 {
     settle(clock_us);
-    return m_rx.size() + (m_device ? m_device->on_the_way() : 0);
+    return rx_available() + (m_device ? m_device->on_the_way() : 0);
 }

@@ -17,14 +17,16 @@ struct SimWireRun {
 };
 
 // The USB bridge in front of one attached device, as the host's D2XX calls meet it. It
-// holds the reply bytes that reached it until the host reads them, and the host's bytes
+// holds the reply bytes that reached it until the host reads them (up to rx_capacity:
+// the programmer sends the rest of a long reply as the host reads), and the host's bytes
 // the programmer has not taken yet (only while a stall holds it up; up to tx_capacity,
 // then a write waits). A purge empties these buffers and nothing else: what the
-// programmer took stays taken, and a reply still on its way arrives later. Opening and
-// closing a handle leave them as they are.
+// programmer took stays taken, and a reply still on its way, or still held back in the
+// programmer, arrives later. Opening and closing a handle leave them as they are.
 class SimBridge {
 public:
     static constexpr int tx_capacity = 128;
+    static constexpr int rx_capacity = 4096;
 
     // A null device: a bridge of some other product, which opens, takes every byte and
     // never answers.
@@ -60,10 +62,14 @@ private:
     int64_t next_event_us() const;
     bool failed_call();
     void record(bool from_host, const unsigned char *data, DWORD n);
+    int64_t rx_available() const { return m_rx.size() - m_rx_at; }
+    // Moves up to n held reply bytes to buffer; returns how many.
+    DWORD take_rx(unsigned char *buffer, DWORD n);
 
     std::shared_ptr<ProgrammerSim> m_device;
     QString m_serial;
-    QByteArray m_rx;
+    QByteArray m_rx; // reply bytes from m_rx_at on wait for the host
+    int m_rx_at = 0;
     QByteArray m_tx;
     int m_power_ups = 0;
     bool m_recording = true;

@@ -1,5 +1,8 @@
 // The commands the programmer takes while it waits for one: the hello, the host version
-// frame, the status query and the target selects that open an operation.
+// frame, the status query, the burn counters and the target selects that open an
+// operation.
+//   0x05 -> 0x88 [counters], then four 16-bit burn counters and the stored program CRC-16,
+//           big-endian [counters_data] (SimStoredProject::counters_reply)
 #include "sim/programmer_sim.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
@@ -11,6 +14,11 @@ constexpr uint8_t BRIX_HELLO = 0xE4;
 constexpr uint8_t HOST_VERSION = 0x00;
 constexpr uint8_t STATUS_QUERY_OTP = 0x92;
 constexpr uint8_t STATUS_QUERY_FLASH = 0x93;
+constexpr uint8_t COUNTERS = 0x05;
+constexpr uint8_t STORAGE = 0x03;
+constexpr uint8_t DOWNLOAD = 0x36;
+constexpr uint8_t FIRST_VERIFY = 0x2C;
+constexpr uint8_t LAST_VERIFY = 0x2F;
 constexpr uint8_t FIRST_FAMILY_TARGET = 0x70;
 constexpr uint8_t LAST_FAMILY_TARGET = 0x78;
 
@@ -61,13 +69,28 @@ std::unique_ptr<SimExchange> sim_start_exchange(ProgrammerSim &device, uint8_t f
     case STATUS_QUERY_FLASH:
         answer_status_query(device, first);
         return nullptr;
+    case COUNTERS:
+        if (device.ack("counters"))
+            device.reply("counters_data", state.project.counters_reply());
+        return nullptr;
     case 0x01:
     case 0x02:
-    case 0x03:
+    case STORAGE:
         return sim_start_opening(device, first);
     default:
         if (first >= FIRST_FAMILY_TARGET && first <= LAST_FAMILY_TARGET)
             return sim_start_opening(device, first);
         return nullptr; // not a command: no answer
     }
+}
+
+std::unique_ptr<SimExchange> sim_start_data_phase(ProgrammerSim &device, const SimOpeningRecord &opening)
+{
+    if (opening.command != STORAGE)
+        return nullptr;
+    if (opening.operate == DOWNLOAD)
+        return sim_start_download(device, opening);
+    if (opening.operate >= FIRST_VERIFY && opening.operate <= LAST_VERIFY)
+        return sim_start_verify(device, opening);
+    return nullptr;
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "sim/sim_stored_project.h"
+
 namespace {
 
 // A file larger than this is no emulator setting.
@@ -22,7 +24,9 @@ const QStringList &known_keys()
         QStringLiteral("device/count"),          QStringLiteral("device/foreign"),
         QStringLiteral("device/chip_id"),        QStringLiteral("device/chip_type"),
         QStringLiteral("device/custom_data_reply"), QStringLiteral("device/operate_reply"),
-        QStringLiteral("device/idle_timeout_ms"), QStringLiteral("bridge/latency_ms"),
+        QStringLiteral("device/idle_timeout_ms"), QStringLiteral("device/storage"),
+        QStringLiteral("device/burns"),          QStringLiteral("device/corrupt"),
+        QStringLiteral("bridge/latency_ms"),
         QStringLiteral("bridge/speed"),          QStringLiteral("fault/kind"),
         QStringLiteral("fault/exchange"),        QStringLiteral("fault/step"),
         QStringLiteral("fault/byte"),            QStringLiteral("fault/delay_ms"),
@@ -162,6 +166,23 @@ public:
         target = int(value);
     }
 
+    // none, or different numbers from 0 to high separated by commas (what names them).
+    void distinct_numbers(const char *name, QList<int> &target, int64_t high, const QString &what)
+    {
+        const QString key = QLatin1String(name);
+        if (!has(key) || raw(key) == QLatin1String("none"))
+            return;
+        for (const QString &item : raw(key).split(QLatin1Char(','))) {
+            int64_t value = 0;
+            if (!parse_number(item.trimmed(), &value) || value < 0 || value > high || target.contains(int(value))) {
+                problem(key, QStringLiteral("none, or different %1 separated by commas").arg(what));
+                target.clear();
+                return;
+            }
+            target.append(int(value));
+        }
+    }
+
     // One of the words, as its index; -1 when absent or not one of them (named).
     int word(const char *name, const QStringList &words)
     {
@@ -201,32 +222,31 @@ void read_status(SimIni &ini, SimStatus &s)
     ini.number_or_word("status/firmware_kind", s.firmware_kind, 0, 0xFF, "follow", SIM_FOLLOW_HOST);
 }
 
-void read_foreign(SimIni &ini, SimConfig &config)
+void read_storage(SimIni &ini, SimConfig &config)
 {
-    const QString key = QStringLiteral("device/foreign");
-    if (!ini.has(key) || ini.raw(key) == QLatin1String("none"))
+    const QString key = QStringLiteral("device/storage");
+    QString path;
+    if (!ini.single(key, &path))
         return;
-    for (const QString &item : ini.raw(key).split(QLatin1Char(','))) {
-        int64_t index = 0;
-        if (!parse_number(item.trimmed(), &index) || index < 0 || index > 4 || config.foreign.contains(int(index))) {
-            ini.problem(key, QStringLiteral("none, or different indices from 0 to 4 separated by commas"));
-            config.foreign.clear();
-            return;
-        }
-        config.foreign.append(int(index));
-    }
+    if (path.isEmpty())
+        ini.problem(key, QStringLiteral("names no file"));
+    config.storage = path;
 }
 
 void read_device(SimIni &ini, SimConfig &config)
 {
     ini.number_or_word("device/index", config.index, 0, 4, "none", SIM_NO_DEVICE);
     ini.number("device/count", config.count, 1, 5);
-    read_foreign(ini, config);
+    ini.distinct_numbers("device/foreign", config.foreign, 4, QStringLiteral("indices from 0 to 4"));
     ini.number("device/chip_id", config.chip_id, 0, 0xFFFF);
     ini.number_or_word("device/chip_type", config.chip_type, 1, 10, "follow", SIM_FOLLOW_HOST);
     ini.number("device/custom_data_reply", config.custom_data_reply, 0, 0xFF);
     ini.number("device/operate_reply", config.operate_reply, 0, 0xFF);
     ini.number("device/idle_timeout_ms", config.idle_timeout_ms, 1, 3600 * 1000);
+    read_storage(ini, config);
+    ini.number("device/burns", config.burns, 0, 0xFFFF);
+    ini.distinct_numbers("device/corrupt", config.corrupt, SIM_PROGRAM_CAPACITY - 1,
+                         QStringLiteral("program offsets below %1").arg(SIM_PROGRAM_CAPACITY));
 
     const QString count_key = QStringLiteral("device/count");
     if (config.index != SIM_NO_DEVICE && config.index + config.count > 5)
@@ -307,6 +327,14 @@ const QStringList &sim_step_names()
         QStringLiteral("read_id"),  QStringLiteral("id_data"),    QStringLiteral("id_end"),
         QStringLiteral("start"),    QStringLiteral("address"),    QStringLiteral("byte_sum"),
         QStringLiteral("custom_data"), QStringLiteral("operate_ack"),
+        // the burn counters, a download and its voice step, a verification and the
+        // stored-data check (sim_download.cpp, sim_verify.cpp)
+        QStringLiteral("counters"), QStringLiteral("counters_data"), QStringLiteral("record"),
+        QStringLiteral("end"), QStringLiteral("firmware_length"), QStringLiteral("firmware_end"),
+        QStringLiteral("voice_record"), QStringLiteral("voice_tail_command"), QStringLiteral("voice_tail"),
+        QStringLiteral("voice_end"), QStringLiteral("verify_record"), QStringLiteral("record_area"),
+        QStringLiteral("program_data"), QStringLiteral("verify_end"), QStringLiteral("voice_check_record"),
+        QStringLiteral("voice_record_area"), QStringLiteral("voice_check_data"), QStringLiteral("voice_check_end"),
         // BrixTool's exchanges (sim/brix_device.h)
         QStringLiteral("brix_hello"), QStringLiteral("brix_command"), QStringLiteral("brix_params"),
         QStringLiteral("brix_address"), QStringLiteral("brix_data"), QStringLiteral("brix_header"),

@@ -39,6 +39,23 @@
 //     idle_timeout_ms        the programmer's own recovery: in the middle of an exchange,
 //                            a host byte that comes later than this after the programmer's
 //                            last byte either way starts afresh, as a command (500)
+//     storage                a file that keeps the programmer's memory (its stored
+//                            project, burn counters and hardware version) between runs,
+//                            relative to the working directory (none: the memory lasts as
+//                            long as the emulator). It is read at start-up when it exists
+//                            (a damaged file stops the start with a problem naming it),
+//                            and written as a whole after every change; what it holds
+//                            wins over status/hardware_version. Format:
+//                            sim_storage_file.h
+//     burns                  offline burns the programmer made since it last met a host:
+//                            at start-up, after reading the storage, each enabled channel
+//                            of the stored project burns this many chips (counters fall,
+//                            custom data steps; sim_stored_project.h) (0)
+//     corrupt                program offsets whose stored byte reads back inverted in a
+//                            verification: offsets from the program's first byte in the
+//                            image's byte order (16-bit chips: the low byte of a word at
+//                            the even offset), separated by commas (none)
+// storage, burns and corrupt belong to the first programmer only, as a fault does.
 //   [bridge]   the USB bridge in front of every programmer
 //     latency_ms             latency timer, 1 to 255: a reply whose last USB packet is
 //                            short waits this long in the bridge (16, the D2XX default;
@@ -59,7 +76,14 @@
 //     step                   or the first reply of a named step: hello, status,
 //                            status_data (the 16-byte record), select, select_ack,
 //                            operate, vpp, chip_name, id_start, read_id, id_data, id_end,
-//                            start, address, byte_sum, custom_data, operate_ack
+//                            start, address, byte_sum, custom_data, operate_ack;
+//                            the burn counters: counters, counters_data; a download:
+//                            record, end, firmware_length, firmware_end; its voice step:
+//                            voice_record, voice_tail_command, voice_tail, voice_end; a
+//                            verification: verify_record, record_area, program_data,
+//                            verify_end; the stored-data check of the voice data:
+//                            voice_check_record, voice_record_area, voice_check_data,
+//                            voice_check_end (sim_download.cpp, sim_verify.cpp)
 //     byte                   kind byte: the byte sent (0x55 refusal, 0xAA encrypted chip,
 //                            anything else garbage)
 //     delay_ms               kinds late and write_stall: how long
@@ -126,6 +150,9 @@ struct SimConfig {
     uint8_t custom_data_reply = 0x00; // first byte of the custom-data handshake (0x01 = refused)
     uint8_t operate_reply = 0x88;     // answer to the operate byte: 0x55 refuses, 0xAA = encrypted chip
     int idle_timeout_ms = 500;
+    QString storage;          // file of the programmer's memory, empty = none
+    int burns = 0;            // offline burns per enabled channel at start-up
+    QList<int> corrupt;       // program offsets that read back inverted
     SimBridgeSettings bridge;
     SimFault fault;
 };

@@ -211,14 +211,26 @@ FT_STATUS SimD2xx::set_timeouts(FT_HANDLE handle, DWORD read_ms, DWORD write_ms)
     return FT_OK;
 }
 
-std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config)
+std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config, QStringList *problems)
 {
     auto backend = std::make_unique<SimD2xx>(config.bridge);
     for (int i = 0; config.index != SIM_NO_DEVICE && i < config.count; ++i) {
         SimConfig own = config;
-        if (i > 0)
-            own.fault = SimFault(); // the injected fault belongs to the first programmer
-        backend->attach(config.index + i, std::make_shared<ProgrammerSim>(own));
+        if (i > 0) {
+            // The injected fault and the programmer's memory belong to the first programmer.
+            own.fault = SimFault();
+            own.storage.clear();
+            own.burns = 0;
+            own.corrupt.clear();
+        }
+        auto device = std::make_shared<ProgrammerSim>(own);
+        QString problem;
+        if (!device->power_up_storage(&problem)) {
+            if (!problems)
+                qFatal("programmer emulator: %s", qPrintable(problem));
+            problems->append(problem);
+        }
+        backend->attach(config.index + i, std::move(device));
     }
     for (int index : config.foreign)
         backend->attach_foreign(index);
@@ -231,7 +243,7 @@ std::unique_ptr<SimD2xx> make_sim_backend_from_environment(QStringList *problems
     SimConfig config;
     if (!config_path.isEmpty())
         config = load_sim_config(config_path, problems);
-    auto backend = make_sim_backend(config);
+    auto backend = make_sim_backend(config, problems);
     backend->set_recording(false);
     const QString trace_path = qEnvironmentVariable("OMBREL_TRACE");
     if (!backend->set_trace_file(trace_path))

@@ -106,7 +106,9 @@ private:
 };
 
 // The backend the programs use, from a configuration: its programmers and foreign bridges.
-std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config);
+// A storage file that cannot be used is a problem appended to problems; without a list to
+// take it, it stops the process.
+std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config, QStringList *problems = nullptr);
 // The same, configured from the INI file named in OMBREL_SIM (defaults without it) and
 // traced to OMBREL_TRACE when that is set. Problems with either are appended to problems.
 std::unique_ptr<SimD2xx> make_sim_backend_from_environment(QStringList *problems);

@@ -1,16 +1,7 @@
 #include "sim/sim_device_state.h"
 
+#include "sim/sim_bytes.h"
 #include "sim/sim_family.h"
-
-namespace {
-
-void put16(QByteArray &out, uint16_t v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
-} // namespace
 
 SimDeviceState initial_device_state(const SimConfig &config)
 {
@@ -29,13 +20,13 @@ QByteArray sim_status_record(const SimDeviceState &state, uint8_t query)
                                                                                                : SIM_FIRST_FLASH_FAMILY)
                                                         : s.firmware_kind;
     QByteArray r;
-    put16(r, s.vpp1);
-    put16(r, s.vpp2);
-    put16(r, s.vpp3);
-    put16(r, s.vdd);
-    put16(r, s.firmware_version);
-    put16(r, uint16_t(s.temperature));
-    put16(r, s.hardware_version);
+    sim_put16(r, s.vpp1);
+    sim_put16(r, s.vpp2);
+    sim_put16(r, s.vpp3);
+    sim_put16(r, s.vdd);
+    sim_put16(r, s.firmware_version);
+    sim_put16(r, uint16_t(s.temperature));
+    sim_put16(r, s.hardware_version);
     r.append(char(s.vpp_fault));
     r.append(char(kind));
     return r;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/sim_config.h"
+#include "sim/sim_stored_project.h"
 
 // What the programmer learnt from the last opening sequence it accepted.
 struct SimOpeningRecord {
@@ -25,6 +26,8 @@ struct SimDeviceState {
     uint16_t host_version = 0;
     SimOpeningRecord opening;
     int operations_opened = 0;
+    // The stored project and the burn counters (kept in the storage file, when one is named).
+    SimStoredProject project;
     // BrixTool's handshake 0xE4 puts the programmer in BrixTool's mode (sim/brix_device.h)
     // until the next hello 0xE0 or power-up.
     bool brix_session = false;

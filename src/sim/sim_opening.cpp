@@ -1,8 +1,10 @@
 // The programmer's side of the opening sequence that every operation starts with. The
 // programmer expects each byte in its place: a byte that does not belong there is not
 // answered, and the programmer goes on waiting for the right one (its idle time-out ends
-// the wait).
+// the wait). Once the opening is accepted, the operation's data phase, if it has one
+// (sim_start_data_phase), takes the bytes that follow within the same exchange.
 #include "sim/programmer_sim.h"
+#include "sim/sim_bytes.h"
 #include "sim/sim_exchange.h"
 #include "sim/sim_family.h"
 
@@ -19,14 +21,6 @@ constexpr uint8_t START = 0x00;
 constexpr uint8_t READ_ID = 0x9B;
 constexpr uint8_t END_OF_ID = 0xFF;
 constexpr uint8_t CUSTOM_DATA = 0x0B;
-
-int bits(uint8_t b)
-{
-    int n = 0;
-    for (; b; b &= uint8_t(b - 1))
-        ++n;
-    return n;
-}
 
 class Opening : public SimExchange {
 public:
@@ -48,6 +42,8 @@ public:
 
     bool take(uint8_t b) override
     {
+        if (m_data_phase)
+            return m_data_phase->take(b);
         switch (m_step) {
         case Step::operate_first:
             return operate(b, Step::vpp);
@@ -168,7 +164,7 @@ private:
         int sum = 0;
         uint32_t v = 0;
         for (int i = 0; i < length - 1; ++i) {
-            sum += bits(uint8_t(m_frame[i]));
+            sum += sim_bit_count(uint8_t(m_frame[i]));
             v = v << 8 | uint8_t(m_frame[i]);
         }
         const bool intact = uint8_t(sum) == uint8_t(m_frame[length - 1]);
@@ -199,9 +195,8 @@ private:
         SimDeviceState &state = m_device.state();
         state.opening = m_record;
         ++state.operations_opened;
-        // The data phases of the operations are not modelled yet: the programmer waits for
-        // the next command.
-        return false;
+        m_data_phase = sim_start_data_phase(m_device, m_record);
+        return m_data_phase != nullptr;
     }
 
     ProgrammerSim &m_device;
@@ -209,6 +204,7 @@ private:
     SimOpeningRecord m_record;
     Step m_step = Step::vpp;
     QByteArray m_frame;
+    std::unique_ptr<SimExchange> m_data_phase;
 };
 
 } // namespace

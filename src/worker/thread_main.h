@@ -17,6 +17,7 @@
 #include "options/report_line.h"
 #include "worker/operation_mode.h"
 #include "worker/request_outcome.h"
+#include "platform/regular_file.h"
 
 class QSettings;
 
@@ -139,7 +140,7 @@ private:
 
     // Program image: loading the user's program file and reporting the outcome.
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
-    bool report_image_load(const QString &file_path);
+    bool report_image_load(const QString &file_path, const FileRead &read);
 
     // Download, verification and voice data (thread_main_download.cpp, _verify.cpp,
     // _voice.cpp). Each step that fails prints its one key and returns false.

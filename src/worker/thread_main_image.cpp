@@ -3,6 +3,8 @@
 #include <QColor>
 
 #include "config/chip_settings.h"
+#include "config/file_messages.h"
+#include "image/hex_parser.h"
 #include "image/image_buffer.h"
 #include "image/program_load.h"
 #include "config/report_colours.h"
@@ -40,11 +42,11 @@ void thread_main::slot_change_input_file_thread(QString, QString, int)
 
 bool thread_main::load_user_program(const QString &file_path, const QString &file_type, bool check_code_size)
 {
-    load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
-    return report_image_load(file_path);
+    const FileRead read = load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
+    return report_image_load(file_path, read);
 }
 
-bool thread_main::report_image_load(const QString &file_path)
+bool thread_main::report_image_load(const QString &file_path, const FileRead &read)
 {
     const char *error_key = nullptr;
     switch (main_image.state) {
@@ -68,7 +70,14 @@ bool thread_main::report_image_load(const QString &file_path)
         break;
     }
     if (error_key) {
-        print_key(QLatin1String(error_key), report_colour(ReportKind::error));
+        // The line names the file, so that a failure in a series of loads can be told apart,
+        // and a problem with the file itself in its own words, with the system's reason.
+        const QString failure = text(QLatin1String(error_key));
+        const QString line =
+            read.problem != FileProblem::none && m_texts
+                ? failure + QLatin1Char(' ') + file_problem_text(*m_texts, read, file_path, HEX_FILE_LIMIT)
+                : text(QStringLiteral("OPERATION_TIPS/failed_file")).arg(failure, file_path);
+        emit signal_print_msg(line, report_colour(ReportKind::error));
         emit signal_input_files_msg(QString());
         return false;
     }

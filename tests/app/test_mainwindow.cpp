@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -14,8 +15,12 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <memory>
+#include <vector>
+
 #include "app/dialog_about.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "ui/prompts.h"
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
@@ -33,11 +38,6 @@ private:
     QStringList m_documents;
 
     static QString program_dir() { return QCoreApplication::applicationDirPath(); }
-    static QByteArray file_bytes(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     template <typename T> static T *child(QObject *w, const char *name)
     {
@@ -60,6 +60,12 @@ private:
         QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &wheel);
+    }
+
+    static QByteArray bytes_of(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
     }
 
     void restore_installation()
@@ -170,21 +176,67 @@ private slots:
         QCOMPARE(current_chip.chip_name, child<QComboBox>(&w, "comboBox_chip")->itemText(0));
     }
 
-    void empty_or_binary_user_files_start_cleanly()
+    void a_damaged_catalogue_is_offered_for_restoring_data()
     {
+        QTest::addColumn<QByteArray>("catalogue");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("empty, restored") << QByteArray() << int(QMessageBox::Yes);
+        QTest::newRow("binary, kept") << QByteArray("\x00\x01[[=\xff\n", 7) << int(QMessageBox::No);
+        QTest::newRow("unbalanced quote, restored")
+            << QByteArray("[a1ZKA-1001]\nchip_type=2\ndescription=\"open\n[a2ZKA-1002]\nchip_type=2\n")
+            << int(QMessageBox::Yes);
+    }
+    void a_damaged_catalogue_is_offered_for_restoring()
+    {
+        QFETCH(QByteArray, catalogue);
+        QFETCH(int, answer);
         QDir().mkpath(per_user_dir());
         QFile chip(per_user_dir() + "/ALL_chip_msg.ini");
         QVERIFY(chip.open(QIODevice::WriteOnly));
+        chip.write(catalogue);
         chip.close();
-        QFile conf(per_user_dir() + "/ALL_conf_msg.ini");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QByteArray("\x00\x01[[=\xff\n", 7));
-        conf.close();
+        QStringList asked;
+        set_message_handler([&](const MessageRequest &request) {
+            asked << request.text;
+            return QMessageBox::StandardButton(answer);
+        });
         MainWindow w;
         QSignalSpy connects(&w, &MainWindow::signal_connect);
         emit w.signal_init();
-        QCOMPARE(child<QComboBox>(&w, "comboBox_chip")->count(), 0);
+        set_message_handler([this](const MessageRequest &request) {
+            m_messages << request.title + "|" + request.text;
+            return QMessageBox::Yes;
+        });
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(per_user_dir() + "/ALL_chip_msg.ini"));
+        QVERIFY(asked.first().endsWith(w.files().text("MESSAGEBOX/catalogue_restore")));
+        auto *chips = child<QComboBox>(&w, "comboBox_chip");
+        const QString pane = child<QTextEdit>(&w, "textEdit_output_msg")->toPlainText();
+        if (answer == QMessageBox::Yes) {
+            QVERIFY(chips->count() > 10);
+            QVERIFY(pane.isEmpty());
+        } else {
+            QCOMPARE(chips->count(), 0);
+            QVERIFY(pane.contains(per_user_dir() + "/ALL_chip_msg.ini"));
+        }
         QCOMPARE(connects.count(), 0);
+    }
+
+    void start_warnings_reach_the_pane_once()
+    {
+        // A folder where the configuration should be: it is neither read nor written, and the
+        // pane says so once, after the login.
+        QDir().mkpath(per_user_dir() + "/ALL_conf_msg.ini");
+        MainWindow w;
+        auto *pane = child<QTextEdit>(&w, "textEdit_output_msg");
+        QVERIFY(pane->toPlainText().isEmpty());
+        emit w.signal_init();
+        child<QAction>(&w, "action_english")->trigger();
+        const QString expected =
+            w.files().texts_of(false)->text("OPERATION_TIPS/file_not_regular").arg(per_user_dir() + "/ALL_conf_msg.ini");
+        QCOMPARE(pane->toPlainText(), expected);
+        QCOMPARE(pane->document()->firstBlock().begin().fragment().charFormat().foreground().color(),
+                 QColor(Qt::red));
     }
 
     void wheel_never_changes_the_chip()
@@ -267,13 +319,23 @@ private slots:
             QVERIFY(v824->isChecked());
             QVERIFY(!w.handler_mode());
         }
+        const bool v824_mark = v824->isChecked();
+        const bool normal_mark = normal->isChecked();
         v824->trigger();
         QVERIFY(w.handler_mode());
+        if (level != 1) {
+            // Below the service level the hidden entries change the mode, not their marks.
+            QCOMPARE(v824->isChecked(), v824_mark);
+            QCOMPARE(normal->isChecked(), normal_mark);
+        }
         normal->trigger();
         QVERIFY(!w.handler_mode());
         if (level == 1) {
             QVERIFY(normal->isChecked());
             QVERIFY(!v824->isChecked());
+        } else {
+            QCOMPARE(v824->isChecked(), v824_mark);
+            QCOMPARE(normal->isChecked(), normal_mark);
         }
     }
 
@@ -345,11 +407,16 @@ private slots:
         MainWindow w;
         w.user_conf()->setValue("MainSetting/language", 1);
         w.sync_settings();
+        QFile chips(per_user_dir() + "/ALL_chip_msg.ini");
+        QVERIFY(chips.open(QIODevice::Append));
+        chips.write("\n[zzExtra]\nchip_type=2\n");
+        chips.close();
         child<QAction>(&w, "action_reset")->trigger();
         QCOMPARE(m_messages, QStringList{"恢复默认设置|将恢复全部默认设置并重新启动程序，是否继续？"});
         QCOMPARE(m_restarts, 1);
-        // The file's bytes: a settings object could answer from the cache of the replaced file.
-        QCOMPARE(file_bytes(per_user_dir() + "/ALL_conf_msg.ini"), file_bytes(program_dir() + "/ALL_conf_msg.ini"));
+        // The bytes, not QSettings: its cache skips a file whose size and time look unchanged.
+        QCOMPARE(bytes_of(per_user_dir() + "/ALL_conf_msg.ini"), bytes_of(program_dir() + "/ALL_conf_msg.ini"));
+        QCOMPARE(bytes_of(per_user_dir() + "/ALL_chip_msg.ini"), bytes_of(program_dir() + "/ALL_chip_msg.ini"));
     }
 
     void reset_answered_no_changes_nothing()
@@ -358,13 +425,154 @@ private slots:
         MainWindow w;
         w.user_conf()->setValue("MainSetting/language", 1);
         w.sync_settings();
+        const QByteArray before = bytes_of(per_user_dir() + "/ALL_conf_msg.ini");
         child<QAction>(&w, "action_reset")->trigger();
         set_message_handler([this](const MessageRequest &request) {
             m_messages << request.title + "|" + request.text;
             return QMessageBox::Yes;
         });
         QCOMPARE(m_restarts, 0);
-        QCOMPARE(open_ini(per_user_dir() + "/ALL_conf_msg.ini")->value("MainSetting/language").toInt(), 1);
+        QCOMPARE(bytes_of(per_user_dir() + "/ALL_conf_msg.ini"), before);
+    }
+
+    void stored_language_is_used_at_start()
+    {
+        QDir().mkpath(per_user_dir());
+        QVERIFY(QFile::copy(program_dir() + "/ALL_conf_msg.ini", per_user_dir() + "/ALL_conf_msg.ini"));
+        open_ini(per_user_dir() + "/ALL_conf_msg.ini")->setValue("MainSetting/language", 1);
+        MainWindow w;
+        QVERIFY(w.files().english());
+        QCOMPARE(w.windowTitle(), QString("Ombrel Programmer"));
+        QVERIFY(child<QAction>(&w, "action_english")->isChecked());
+        QCOMPARE(worker_text(w, "OPERATION_TIPS/menu_file"), QString("File"));
+    }
+
+    void entries_emit_their_own_request_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("clear programmer") << "action_clear_writer" << "signal_clear_writer()";
+        QTest::newRow("clear hardware version") << "action_clear_version" << "signal_clear_fir_version()";
+        QTest::newRow("firmware update") << "action_fam_update" << "signal_firmware_update()";
+        QTest::newRow("connect") << "action_connect" << "signal_connect()";
+        QTest::newRow("update check") << "action_view_update" << "signal_view_update()";
+        QTest::newRow("custom data") << "pushButton_view_custom_data" << "signal_view_custom_data()";
+    }
+    void entries_emit_their_own_request()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, signal);
+        MainWindow w;
+        // Every parameterless request signal of the window, so that a wrong one shows.
+        QStringList emitted;
+        std::vector<QByteArray> signatures;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        const QMetaObject *meta = w.metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 0)
+                signatures.push_back("2" + method.methodSignature());
+        }
+        for (const QByteArray &signature : signatures)
+            spies.push_back(std::make_unique<QSignalSpy>(&w, signature.constData()));
+        if (auto *action = w.findChild<QAction *>(entry))
+            action->trigger();
+        else
+            child<QPushButton>(&w, qPrintable(entry))->click();
+        for (const auto &spy : spies)
+            if (spy->count() > 0)
+                emitted << QString::fromLatin1(spy->signal()) + QString::number(spy->count());
+        QCOMPARE(emitted, QStringList{signal + "1"});
+    }
+
+    void firmware_update_is_marked_needed_before_it_is_asked_for()
+    {
+        MainWindow w;
+        bool needed_at_request = false;
+        connect(&w, &MainWindow::signal_firmware_update, this, [&] {
+            // Runs in the worker after everything queued before the request.
+            QMetaObject::invokeMethod(w.worker(), [&] {
+                needed_at_request = w.worker()->programmer_state().firmware_update_needed;
+            }, Qt::BlockingQueuedConnection);
+        }, Qt::DirectConnection);
+        child<QAction>(&w, "action_fam_update")->trigger();
+        QVERIFY(needed_at_request);
+    }
+
+    void configuration_user_stores_the_restored_chip()
+    {
+        // The saved index is no index of the list, so the restored first chip shows whether
+        // the restore was stored.
+        open_ini(program_dir() + "/ALL_conf_msg.ini")->setValue("MainSetting/current_chip_type", 99);
+        for (int config_user : {0, 1}) {
+            login_flags.config_user = config_user;
+            MainWindow w;
+            emit w.signal_init();
+            w.sync_settings();
+            QCOMPARE(open_ini(program_dir() + "/ALL_conf_msg.ini")->value("MainSetting/current_chip_type").toInt(),
+                     config_user ? 0 : 99);
+        }
+    }
+
+    void chip_change_asks_for_the_file_again_in_red()
+    {
+        MainWindow w;
+        w.slot_print_msg("earlier line");
+        w.slot_change_input_file();
+        auto *pane = child<QTextEdit>(&w, "textEdit_output_msg");
+        QCOMPARE(pane->toPlainText(), w.files().text("LOGIN/file_type_input_error"));
+        QCOMPARE(pane->document()->firstBlock().begin().fragment().charFormat().foreground().color(),
+                 QColor(Qt::red));
+    }
+
+    void cancelling_the_login_never_shows_the_window_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancelled") << int(QDialog::Rejected);
+        QTest::newRow("accepted") << int(QDialog::Accepted);
+    }
+    void cancelling_the_login_never_shows_the_window()
+    {
+        QFETCH(int, answer);
+        MainWindow w;
+        QSignalSpy inits(&w, &MainWindow::signal_init);
+        QDialog login;
+        set_dialog_handler([answer](QDialog &) { return answer; });
+        const bool shown = log_in_and_show(w, login);
+        set_dialog_handler(nullptr);
+        const bool accepted = answer == QDialog::Accepted;
+        QCOMPARE(shown, accepted);
+        QCOMPARE(w.isVisible(), accepted);
+        QCOMPARE(inits.count(), accepted ? 1 : 0);
+    }
+
+    void closing_the_window_closes_the_program_windows()
+    {
+        MainWindow w;
+        w.show();
+        child<QPushButton>(&w, "pushButton_exit")->click();
+        QWidget *picture = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == "Dialog_interface_description" && top->isVisible())
+                picture = top;
+        QVERIFY(picture);
+        w.close();
+        QVERIFY(!picture->isVisible());
+        QVERIFY(!w.isVisible());
+    }
+
+    void help_says_when_no_viewer_opens_the_manual()
+    {
+        set_document_handler([](const QString &) { return false; });
+        MainWindow w;
+        child<QAction>(&w, "action_help")->trigger();
+        set_document_handler([this](const QString &path) {
+            m_documents << path;
+            return true;
+        });
+        const QString manual = program_dir() + "/Doc/Ombrel烧录器使用说明.pdf";
+        QCOMPARE(child<QTextEdit>(&w, "textEdit_output_msg")->toPlainText(),
+                 w.files().text("OPERATION_TIPS/manual_not_opened").arg(manual));
     }
 
     void help_opens_the_manual_of_the_language()

@@ -254,7 +254,7 @@ void TestChipFamily::every_row_fits_the_code_that_reads_it()
         QVERIFY2(!e.nvr.offered() || (e.nvr.low >= 0 && e.nvr.high <= 14), where.constData());
         QVERIFY2(!e.flash.offered() || (e.flash.low >= 0 && e.flash.high <= 127), where.constData());
         QVERIFY2(!e.offered || e.nvr.offered() || e.flash.offered(), where.constData());
-        QVERIFY2(e.nvr_label || e.nvr_label_key, where.constData());
+        QVERIFY2(e.nvr_label_key && e.flash_label_key, where.constData());
         // A flash family has a program area and names it in its tip.
         QVERIFY2(f.otp || (!f.program_area.empty() && QString::fromUtf8(f.address_tip).startsWith("TIP:")), where.constData());
         // The download sends the block from the user-data buffer.

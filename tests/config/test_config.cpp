@@ -3,7 +3,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/catalogue_check.h"
 #include "config/chip_settings.h"
+#include "config/file_messages.h"
+#include "config/program_files.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "config/user_paths.h"
@@ -13,6 +20,24 @@ class TestConfig : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+
+    static QByteArray bytes_of(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+
+    // A program folder with the shipped files from the source tree: other tests rewrite
+    // the copies beside the program.
+    QString shipped_program_dir()
+    {
+        const QString program_dir = m_dir.path() + "/program";
+        QDir(program_dir).removeRecursively();
+        QDir().mkpath(program_dir + "/language");
+        for (const char *name : {"ALL_chip_msg.ini", "ALL_conf_msg.ini", "language/chinese.ini", "language/english.ini"})
+            QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/") + name, program_dir + "/" + name);
+        return program_dir;
+    }
 
     QString write_file(const QString &name, const QByteArray &content)
     {
@@ -100,7 +125,112 @@ private slots:
         QVERIFY(!load_chip_settings(*catalogue, "ZKA-1001", chip));
         const auto missing = open_ini(m_dir.path() + "/none.ini");
         QVERIFY(catalogue_chip_names(*missing).isEmpty());
-        QVERIFY(Texts::load(m_dir.path() + "/none.ini")->text("OPERATION_TIPS/log_name").isEmpty());
+    }
+
+    void texts_fall_back_to_the_other_language_data()
+    {
+        QTest::addColumn<QByteArray>("own");      // "-" for no file
+        QTest::addColumn<QByteArray>("fallback"); // "-" for no file
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("only_in_fallback");
+        QTest::addColumn<QStringList>("unreadable"); // file names
+        const QByteArray zh = "[OPERATION_TIPS]\nlog_name=中文\n";
+        const QByteArray en = "[OPERATION_TIPS]\nlog_name=English\nextra=only here\n";
+        QTest::newRow("both read") << zh << en << "中文" << "only here" << QStringList();
+        QTest::newRow("own missing") << QByteArray("-") << en << "English" << "only here" << QStringList{"own.ini"};
+        QTest::newRow("own random bytes") << QByteArray("\x8f\x00\xff[\x01=\x02\n", 9) << en << "English"
+                                          << "only here" << QStringList{"own.ini"};
+        QTest::newRow("own without texts") << QByteArray("[x]\ny=1\n") << en << "English" << "only here"
+                                           << QStringList{"own.ini"};
+        QTest::newRow("both missing: the key") << QByteArray("-") << QByteArray("-") << "OPERATION_TIPS/log_name"
+                                               << "OPERATION_TIPS/extra" << QStringList{"own.ini", "other.ini"};
+    }
+    void texts_fall_back_to_the_other_language()
+    {
+        QFETCH(QByteArray, own);
+        QFETCH(QByteArray, fallback);
+        QFETCH(QString, title);
+        QFETCH(QString, only_in_fallback);
+        QFETCH(QStringList, unreadable);
+        QTemporaryDir dir;
+        for (const auto &file : {std::make_pair(QStringLiteral("own.ini"), own),
+                                 std::make_pair(QStringLiteral("other.ini"), fallback)}) {
+            if (file.second == "-")
+                continue;
+            QFile f(dir.filePath(file.first));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file.second);
+        }
+        const auto texts = Texts::load(dir.filePath("own.ini"), dir.filePath("other.ini"));
+        QCOMPARE(texts->text("OPERATION_TIPS/log_name"), title);
+        QCOMPARE(texts->text("OPERATION_TIPS/extra"), only_in_fallback);
+        QStringList names;
+        for (const QString &path : texts->unreadable())
+            names << QFileInfo(path).fileName();
+        QCOMPARE(names, unreadable);
+    }
+
+    void a_named_pipe_is_no_language_file()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("chinese.ini");
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        // Reading it would wait for a writer for ever.
+        const auto texts = Texts::load(pipe);
+        QCOMPARE(texts->unreadable(), QStringList{pipe});
+        QCOMPARE(texts->text("OPERATION_TIPS/log_name"), QString("OPERATION_TIPS/log_name"));
+    }
+
+    void damaged_catalogues_are_named_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "-": no file, "|": a named pipe
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("written");
+        const QByteArray good = "[a1ZKA-1001]\nchip_type=2\n[a2ZKA-1002]\nchip_type=2\n[a3ZKC-3001]\nchip_type=5\n";
+        QTest::newRow("sound") << good << int(CatalogueDamage::none) << 3 << 3;
+        QTest::newRow("CR LF line ends") << QByteArray(good).replace("\n", "\r\n") << int(CatalogueDamage::none) << 3 << 3;
+        // The quote swallows the rest of the file into one value.
+        QTest::newRow("unbalanced quote") << QByteArray(good).replace("chip_type=2\n[a2", "description=\"half\nchip_type=2\n[a2")
+                                          << int(CatalogueDamage::hidden_chips) << 1 << 3;
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe[\0a\0\x31\0Z\0]\0\n\0", 14) << int(CatalogueDamage::not_text)
+                                << 0 << 0;
+        QTest::newRow("random bytes") << QByteArray("\x93\x17\xc4[\xee]=\x01\x80\n", 10) << int(CatalogueDamage::not_text)
+                                      << 0 << 0;
+        QTest::newRow("no chips") << QByteArray("; nothing here\n") << int(CatalogueDamage::no_chips) << 0 << 0;
+        QTest::newRow("empty") << QByteArray() << int(CatalogueDamage::no_chips) << 0 << 0;
+        QTest::newRow("missing") << QByteArray("-") << int(CatalogueDamage::file) << 0 << 0;
+        QTest::newRow("named pipe") << QByteArray("|") << int(CatalogueDamage::file) << 0 << 0;
+    }
+    void damaged_catalogues_are_named()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, damage);
+        QFETCH(int, read);
+        QFETCH(int, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ALL_chip_msg.ini");
+        if (content == "|") {
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const CatalogueCheck check = check_catalogue(path);
+        QCOMPARE(int(check.damage), damage);
+        QCOMPARE(check.groups_read, read);
+        QCOMPARE(check.groups_written, written);
+        const auto english = Texts::load(QCoreApplication::applicationDirPath() + "/language/english.ini");
+        const QString text = catalogue_problem_text(*english, check, path);
+        QCOMPARE(text.isEmpty(), damage == int(CatalogueDamage::none));
+        QVERIFY(text.isEmpty() || text.contains(path));
+    }
+
+    void shipped_catalogue_is_sound()
+    {
+        QCOMPARE(int(check_catalogue(QCoreApplication::applicationDirPath() + "/ALL_chip_msg.ini").damage),
+                 int(CatalogueDamage::none));
     }
 
     void built_in_model_table_data()
@@ -152,33 +282,175 @@ private slots:
 
     void per_user_files_are_recreated_and_reset()
     {
-        const QString program_dir = m_dir.path() + "/program";
-        QDir().mkpath(program_dir);
-        // The shipped files come from the source tree: other tests rewrite the copies beside the program.
-        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_chip_msg.ini"), program_dir + "/ALL_chip_msg.ini"));
-        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/ALL_conf_msg.ini"), program_dir + "/ALL_conf_msg.ini"));
+        const QString program_dir = shipped_program_dir();
         const UserPaths paths = compute_user_paths(program_dir);
-        QVERIFY(paths.user_conf_file.startsWith(QDir::homePath()));
-        QVERIFY(paths.user_conf_file.endsWith("/Varnel/Ombrel/ALL_conf_msg.ini"));
-        QVERIFY(paths.temp_dir.endsWith("/Local/Temp"));
 
         QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
         ensure_user_copies(paths);
-        QVERIFY(QFile::exists(paths.user_chip_file));
-        QVERIFY(QFile::exists(paths.user_conf_file));
+        QCOMPARE(bytes_of(paths.user_chip_file), bytes_of(paths.master_chip_file));
+        QCOMPARE(bytes_of(paths.user_conf_file), bytes_of(paths.master_conf_file));
 
-        {
-            const auto conf = open_ini(paths.user_conf_file);
-            conf->setValue("MainSetting/language", 1);
+        // Existing copies stay; a reset replaces both. The bytes are compared: QSettings
+        // skips reading a file again when its size and time did not change.
+        for (const QString &copy : {paths.user_chip_file, paths.user_conf_file}) {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\n[zzChanged]\nkey=1\n");
         }
+        const QByteArray changed_chips = bytes_of(paths.user_chip_file);
+        const QByteArray changed_conf = bytes_of(paths.user_conf_file);
         ensure_user_copies(paths);
-        QCOMPARE(open_ini(paths.user_conf_file)->value("MainSetting/language").toInt(), 1);
+        QCOMPARE(bytes_of(paths.user_chip_file), changed_chips);
+        QCOMPARE(bytes_of(paths.user_conf_file), changed_conf);
         QVERIFY(replace_user_copies(paths));
-        // The file's bytes: a settings object could answer from the cache of the replaced file.
-        QFile copy(paths.user_conf_file);
-        QFile master(program_dir + "/ALL_conf_msg.ini");
-        QVERIFY(copy.open(QIODevice::ReadOnly) && master.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), master.readAll());
+        QCOMPARE(bytes_of(paths.user_chip_file), bytes_of(paths.master_chip_file));
+        QCOMPARE(bytes_of(paths.user_conf_file), bytes_of(paths.master_conf_file));
+    }
+
+    void per_user_paths_follow_home()
+    {
+        const UserPaths paths = compute_user_paths("/opt/ombrel");
+        const QString home = QDir::homePath();
+        QCOMPARE(paths.user_chip_file, home + "/.local/share/Varnel/Ombrel/ALL_chip_msg.ini");
+        QCOMPARE(paths.user_conf_file, home + "/.local/share/Varnel/Ombrel/ALL_conf_msg.ini");
+        QCOMPARE(paths.temp_dir, home + "/.local/Local/Temp");
+        QCOMPARE(paths.master_chip_file, QString("/opt/ombrel/ALL_chip_msg.ini"));
+        QCOMPARE(paths.master_conf_file, QString("/opt/ombrel/ALL_conf_msg.ini"));
+        QCOMPARE(paths.chinese_file, QString("/opt/ombrel/language/chinese.ini"));
+        QCOMPARE(paths.english_file, QString("/opt/ombrel/language/english.ini"));
+    }
+
+    void per_user_copies_are_private()
+    {
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        QDir(QDir::homePath() + "/.local").removeRecursively();
+        ensure_user_copies(paths);
+        // The configuration keeps the remembered password.
+        const QFile::Permissions owner_only_dir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions owner_only_file = QFile::ReadOwner | QFile::WriteOwner;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        for (const QString &dir : {QDir::homePath() + "/.local/share/Varnel/Ombrel", QDir::homePath() + "/.local/share/Varnel"}) {
+            QCOMPARE(QFile::permissions(dir) & (owner_only_dir | others), owner_only_dir);
+        }
+        for (const QString &file : {paths.user_chip_file, paths.user_conf_file})
+            QCOMPARE(QFile::permissions(file) & (owner_only_file | others), owner_only_file);
+        QVERIFY(replace_user_copies(paths));
+        QCOMPARE(QFile::permissions(paths.user_conf_file) & others, QFile::Permissions());
+    }
+
+    void home_comes_from_the_account_when_unset_data()
+    {
+        QTest::addColumn<bool>("unset");
+        QTest::newRow("empty") << false;
+        QTest::newRow("unset") << true;
+    }
+    void home_comes_from_the_account_when_unset()
+    {
+        QFETCH(bool, unset);
+        const QByteArray saved = qgetenv("HOME");
+        if (unset)
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", QByteArray());
+        QVERIFY(ensure_home_folder());
+        const QByteArray taken = qgetenv("HOME");
+        qputenv("HOME", saved);
+        QCOMPARE(taken, QByteArray(getpwuid(getuid())->pw_dir));
+    }
+
+    void program_files_say_what_they_could_not_do()
+    {
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
+        {
+            ProgramFiles files(program_dir);
+            QCOMPARE(files.warnings(), QStringList());
+            QCOMPARE(files.catalogue_problem(), QString());
+        }
+        // A damaged language file: its texts come from the other one, and it is named.
+        QFile damaged(program_dir + "/language/chinese.ini");
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("\x8f\x00\xff[\x01=\x02", 8);
+        damaged.close();
+        {
+            ProgramFiles files(program_dir);
+            QVERIFY(!files.english());
+            QCOMPARE(files.text("OPERATION_TIPS/log_name"), QString("Ombrel Programmer"));
+            QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/language_file_unreadable")
+                                                       .arg(program_dir + "/language/chinese.ini")});
+        }
+        QFile::remove(program_dir + "/language/chinese.ini");
+        QVERIFY(QFile::copy(QStringLiteral(OMBREL_SOURCE_DIR "/data/language/chinese.ini"),
+                            program_dir + "/language/chinese.ini"));
+        // A named pipe in place of the configuration would block the reader.
+        QFile::remove(paths.user_conf_file);
+        QVERIFY(mkfifo(QFile::encodeName(paths.user_conf_file).constData(), 0600) == 0);
+        {
+            ProgramFiles files(program_dir);
+            files.use_english(true);
+            QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/file_not_regular").arg(paths.user_conf_file)});
+            QCOMPARE(files.user_conf().value("MainSetting/language").toInt(), 0);
+        }
+        QFile::remove(paths.user_conf_file);
+
+        // A home where nothing can be created: the shipped catalogue is read, and nothing
+        // can be saved, which is said.
+        const QByteArray saved = qgetenv("HOME");
+        const QString blocked = m_dir.path() + "/a-file";
+        QFile block(blocked);
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        qputenv("HOME", QFile::encodeName(blocked + "/home"));
+        {
+            ProgramFiles files(program_dir);
+            files.use_english(true);
+            const UserPaths blocked_paths = compute_user_paths(program_dir);
+            QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/settings_not_saved").arg(blocked_paths.user_conf_file)});
+            QVERIFY(files.chip_names().size() > 10);
+            QCOMPARE(files.catalogue_problem(), QString());
+        }
+        qputenv("HOME", saved);
+    }
+
+    void read_only_copies_are_said()
+    {
+        // The administrator may write anything, so only an ordinary account sees the copies
+        // as read-only.
+        if (geteuid() == 0)
+            QSKIP("runs as root, for whom no file is read-only");
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
+        ensure_user_copies(paths);
+        QVERIFY(QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner));
+        ProgramFiles files(program_dir);
+        files.use_english(true);
+        QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/settings_not_saved").arg(paths.user_conf_file)});
+        QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void a_damaged_catalogue_is_offered_for_restoring()
+    {
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
+        ensure_user_copies(paths);
+        QFile damaged(paths.user_chip_file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("[a1ZKA-1001]\ndescription=\"open\nchip_type=2\n[a2ZKA-1002]\nchip_type=2\n");
+        damaged.close();
+        ProgramFiles files(program_dir);
+        files.use_english(true);
+        const QString english_reason = files.text("OPERATION_TIPS/catalogue_hidden_chips").arg(1).arg(2);
+        QCOMPARE(files.catalogue_problem(),
+                 files.text("OPERATION_TIPS/catalogue_damaged").arg(paths.user_chip_file, english_reason));
+        QVERIFY(files.restore_catalogue());
+        QCOMPARE(files.catalogue_problem(), QString());
+        QCOMPARE(bytes_of(paths.user_chip_file), bytes_of(paths.master_chip_file));
+        QVERIFY(files.chip_names().size() > 10);
     }
 };
 

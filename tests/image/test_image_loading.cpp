@@ -1,10 +1,14 @@
 // The worker's program loading: report lines and their colours, the chip's size limit,
 // the chip-change reaction, and ombrel-cli load printing the same report.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
@@ -58,6 +62,8 @@ private slots:
     void chip_change_forgets_the_image();
     void command_line_load_data();
     void command_line_load();
+    void command_line_usage_data();
+    void command_line_usage();
 
 private:
     void write(const QString &name, const QByteArray &text);
@@ -127,29 +133,41 @@ void TestImageLoading::report_of_a_usable_image()
 
 void TestImageLoading::one_red_line_per_failure_data()
 {
-    QTest::addColumn<QByteArray>("text"); // empty: no file at all
+    QTest::addColumn<QString>("file"); // what stands at the path: text, missing, folder, pipe, large
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("key");
 
     const QByteArray data = hex_record(0, 0, QByteArray("\x01\x02", 2));
-    QTest::newRow("cannot be opened") << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
-                                      << QStringLiteral("OPERATION_TIPS/files_not_open");
-    QTest::newRow("bad checksum") << hex_record(0, 0, "AB", 1) << QStringLiteral("hex") << int(IMAGE_FORMAT_ERROR)
-                                  << QStringLiteral("OPERATION_TIPS/files_format_err");
-    QTest::newRow("other file type") << data << QStringLiteral("bin") << int(IMAGE_FORMAT_ERROR)
+    // Problems with the file itself: the failure's key, then the problem in its own words,
+    // with the path and the system's reason.
+    QTest::newRow("missing") << "missing" << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
+                             << QStringLiteral("OPERATION_TIPS/file_missing");
+    QTest::newRow("a folder") << "folder" << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
+                              << QStringLiteral("OPERATION_TIPS/file_not_regular");
+    // A named pipe would block the worker until something writes to it.
+    QTest::newRow("a named pipe") << "pipe" << QByteArray() << QStringLiteral("hex") << int(IMAGE_NOT_LOADED)
+                                  << QStringLiteral("OPERATION_TIPS/file_not_regular");
+    QTest::newRow("over the size limit") << "large" << QByteArray() << QStringLiteral("hex") << int(IMAGE_FORMAT_ERROR)
+                                         << QStringLiteral("OPERATION_TIPS/file_too_large");
+    // Problems with the contents: the failure's key, naming the file.
+    QTest::newRow("bad checksum") << "text" << hex_record(0, 0, "AB", 1) << QStringLiteral("hex")
+                                  << int(IMAGE_FORMAT_ERROR) << QStringLiteral("OPERATION_TIPS/files_format_err");
+    QTest::newRow("other file type") << "text" << data << QStringLiteral("bin") << int(IMAGE_FORMAT_ERROR)
                                      << QStringLiteral("OPERATION_TIPS/files_format_err");
-    QTest::newRow("beyond the image") << hex_base(4, 3) + data << QStringLiteral("hex") << int(IMAGE_ADDRESS_ERROR)
-                                      << QStringLiteral("OPERATION_TIPS/files_address_err");
-    QTest::newRow("no data") << hex_eof() << QStringLiteral("hex") << int(IMAGE_EMPTY)
+    QTest::newRow("beyond the image") << "text" << hex_base(4, 3) + data << QStringLiteral("hex")
+                                      << int(IMAGE_ADDRESS_ERROR) << QStringLiteral("OPERATION_TIPS/files_address_err");
+    QTest::newRow("no data") << "text" << hex_eof() << QStringLiteral("hex") << int(IMAGE_EMPTY)
                              << QStringLiteral("OPERATION_TIPS/files_null");
-    QTest::newRow("only blank bytes") << hex_record(0x10, 0, QByteArray(8, '\xFF')) + hex_eof()
+    QTest::newRow("only blank bytes") << "text" << hex_record(0x10, 0, QByteArray(8, '\xFF')) + hex_eof()
                                       << QStringLiteral("ihex") << int(IMAGE_EMPTY)
                                       << QStringLiteral("OPERATION_TIPS/files_null");
 }
 
 void TestImageLoading::one_red_line_per_failure()
 {
+    QFETCH(QString, file);
     QFETCH(QByteArray, text);
     QFETCH(QString, type);
     QFETCH(int, state);
@@ -160,15 +178,33 @@ void TestImageLoading::one_red_line_per_failure()
     m_worker->slot_local_files(fixture(QStringLiteral("srec_with_ram.hex")), QStringLiteral("ihex"));
     QVERIFY(image_usable(main_image));
 
-    const QString name = text.isEmpty() ? QStringLiteral("missing.hex") : QStringLiteral("bad.hex");
-    if (!text.isEmpty())
-        write(name, text);
+    const QString path = m_dir.filePath(file + QStringLiteral(".hex"));
+    if (file == QLatin1String("text")) {
+        write(file + QStringLiteral(".hex"), text);
+    } else if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("pipe")) {
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (file == QLatin1String("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(64 * 1024 * 1024 + 1)); // sparse: no time spent writing
+    }
     MessageCapture capture(m_worker.get());
     QSignalSpy files_msg(m_worker.get(), &thread_main::signal_input_files_msg);
-    m_worker->slot_local_files(m_dir.filePath(name), type);
+    m_worker->slot_local_files(path, type);
 
+    QString line = english(qPrintable(key));
+    if (file == QLatin1String("text"))
+        line = english("OPERATION_TIPS/failed_file").arg(line, path);
+    else if (file == QLatin1String("missing"))
+        line = english("OPERATION_TIPS/files_not_open") + ' ' + line.arg(path, qt_error_string(ENOENT));
+    else if (file == QLatin1String("large"))
+        line = english("OPERATION_TIPS/files_format_err") + ' ' + line.arg(path).arg(64 * 1024 * 1024);
+    else
+        line = english("OPERATION_TIPS/files_not_open") + ' ' + line.arg(path);
     QCOMPARE(int(main_image.state), state);
-    QCOMPARE(capture.texts(), QStringList{english(qPrintable(key))});
+    QCOMPARE(capture.texts(), QStringList{line});
     QCOMPARE(capture.count_in(Qt::red), 1);
     QCOMPARE(files_msg.size(), 1);
     QCOMPARE(files_msg.at(0).at(0).toString(), QString());
@@ -232,9 +268,12 @@ void TestImageLoading::command_line_load_data()
                                            english("OPERATION_TIPS/check_number") + "28345", window};
     QTest::newRow("longer than the chip")
         << window << QStringLiteral("ZKC-3001") << 1
-        << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_address_err")};
-    QTest::newRow("missing file") << fixture(QStringLiteral("missing.hex")) << QStringLiteral("ZKA-1002") << 1
-                                  << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_not_open")};
+        << QStringList{QStringLiteral("error: ") +
+                       english("OPERATION_TIPS/failed_file").arg(english("OPERATION_TIPS/files_address_err"), window)};
+    const QString missing = fixture(QStringLiteral("missing.hex"));
+    QTest::newRow("missing file") << missing << QStringLiteral("ZKA-1002") << 1
+                                  << QStringList{QStringLiteral("error: ") + english("OPERATION_TIPS/files_not_open") +
+                                                 ' ' + english("OPERATION_TIPS/file_missing").arg(missing, qt_error_string(ENOENT))};
 }
 
 void TestImageLoading::command_line_load()
@@ -251,6 +290,31 @@ void TestImageLoading::command_line_load()
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts), lines);
+    QCOMPARE(cli.exitCode(), exit_code);
+}
+
+void TestImageLoading::command_line_usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit_code");
+    // Asked for, the usage is an answer; after a wrong command line it is a refusal.
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("-h") << QStringList{"-h"} << 0;
+    QTest::newRow("no command") << QStringList() << 2;
+    QTest::newRow("unknown command") << QStringList{"fly"} << 2;
+}
+
+void TestImageLoading::command_line_usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit_code);
+    QProcess cli;
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"), arguments);
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY(out.startsWith(QStringLiteral("usage: ombrel-cli COMMAND")));
+    QVERIFY(out.contains(QStringLiteral("load FILE")));
     QCOMPARE(cli.exitCode(), exit_code);
 }
 

@@ -50,14 +50,14 @@ const QList<GoldenRow> &golden_openings()
                       id_check() +
                       QList<GoldenExchange>{ex("00", "88", "sent_start_error", BLACK, 5000),
                                             ex("20", "88", "sent_operate_error", BLACK, 5000, ANY),
-                                            ex("123405", "88", "sent_address_error", BLACK, 5000),
+                                            ex("123004", "88", "sent_address_error", BLACK, 5000),
                                             ex("010001", "88", "sent_byte_sum_error", BLACK, 5000)}});
         r.append({"type 1 on the programmer's storage", 1, 0x03, 0x36, false, GoldenOpening::operation, 0x88, 0, true,
                   {ex("03", "88", "sent_chip_type_error", RED, 3000),
                    ex("36", "88", "sent_operate_error", RED, 3000, ANY),
                    ex("41", "88", "sent_vpp_error", BLACK, 3000),
                    ex("00", "88", "sent_start_error", BLACK, 3000),
-                   ex("0000123405", "88", "sent_address_error", BLACK, 3000),
+                   ex("0000123004", "88", "sent_address_error", BLACK, 3000),
                    ex("0000010001", "88", "sent_byte_sum_error", BLACK, 3000)}});
         r.append({"type 2 online with ID check", 2, 0x02, 0x20, true, GoldenOpening::operation, 0x88, 0, true,
                   QList<GoldenExchange>{ex("02", "88", "sent_chip_type_error", RED, 3000),
@@ -153,7 +153,7 @@ const QList<GoldenRow> &golden_openings()
                    ex("36", "88", "sent_operate_error", RED, 3000, ANY),
                    ex("44", "88", "sent_vpp_error", BLACK, 3000),
                    ex("00", "88", "sent_start_error", BLACK, 3000),
-                   ex("0012003405", "88", "sent_address_error", BLACK, 3000),
+                   ex("0012003004", "88", "sent_address_error", BLACK, 3000),
                    ex("0001000001", "88", "sent_byte_sum_error", BLACK, 3000)}});
         r.append({"transfer, flash type", 5, 0x03, 0x36, false, GoldenOpening::transfer, 0x88, 0, true,
                   {ex("03", "88", "sent_chip_type_error", RED, 3000),

@@ -46,7 +46,7 @@ bool run_opening(ProgrammerLink &link, const GoldenRow &row)
     CommandHeader &h = link.header();
     h.command = row.command;
     h.operate = row.operate;
-    const unsigned char otp_address[4] = {0x00, 0x12, 0x00, 0x34};
+    const unsigned char otp_address[4] = {0x00, 0x12, 0x00, 0x30};
     const unsigned char otp_byte_sum[4] = {0x00, 0x01, 0x00, 0x00};
     const unsigned char flash_address[4] = {0x00, 0x00, 0xFF, 0xFC};
     const unsigned char flash_byte_sum[4] = {0x00, 0x00, 0x00, 0x04};

@@ -46,7 +46,7 @@ void apply_flash_setup(FlashOptions &o, const QString &setup)
         NUM(debug_port), NUM(bor), NUM(hardware_reset), NUM(sram), NUM(chip_encrypt_mode), NUM(chip_password),
         FLAG(user_data_erase), FLAG(user_data_burn), FLAG(burn_limit), NUM(burn_count), FLAG(burn_add),
         FLAG(protect), NUM(read_level), NUM(write_level), NUM(write_mask), NUM(user_bytes), FLAG(custom_data),
-        NUM(custom_length_index), NUM(custom_address), NUM(step), NUM(nvr_word), NUM(nvr_count),
+        NUM(custom_length_index), NUM(custom_address), NUM(step), NUM(nvr_word), NUM(nvr_count), NUM(flash_count),
         FLAG(flash_erase_all), FLAG(voice), NUM(voice_erase_type), FLAG(voice_blank_check), FLAG(voice_burn),
         FLAG(voice_verify), NUM(voice_length),
         {QStringLiteral("word1"), [](FlashOptions &o, const QString &v) { o.words[0] = number(v); }},

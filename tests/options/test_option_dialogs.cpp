@@ -16,9 +16,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -80,6 +84,9 @@ private slots:
     void flash_record_after_ok();
     void flash_keyed_layout_and_key();
     void six_byte_custom_words();
+    void reopening_for_another_chip();
+    void burn_count_field_shows_five_digits_data();
+    void burn_count_field_shows_five_digits();
     void cancel_leaves_buffers();
     void family_options_data();
     void family_options();
@@ -121,7 +128,13 @@ void TestOptionDialogs::flash_checks_data()
                                        << "checkBox_temperature_calibra=1;lineEdit_temperature_calibra="
                                        << "offline_dialog_otp/temp";
     QTest::newRow("burn count not a number") << "ZKC-3001" << 0 << "checkBox_burn_times=1;lineEdit_burn_times=12a"
-                                             << "offline_dialog_otp/burn_times";
+                                             << "offline_dialog_otp/burn_count";
+    QTest::newRow("burn count the record cannot hold")
+        << "ZKD-4001" << 0 << "checkBox_burn_times=1;lineEdit_burn_times=123456" << "offline_dialog_otp/burn_count";
+    QTest::newRow("burn count highest") << "ZKD-4001" << 0 << "checkBox_burn_times=1;lineEdit_burn_times=65535" << ok;
+    QTest::newRow("custom data of no bytes")
+        << "ZKC-3001" << 0 << "checkBox_custom_data_burn_flash=1;comboBox_custom_data_burn_length_flash=#0"
+        << "MESSAGEBOX/custom_length";
     QTest::newRow("user data burn without file") << "ZKC-3001" << 0 << "checkBox_burn_files=1"
                                                  << "offline_dialog_otp/user_data_area";
     QTest::newRow("user bytes too long") << "ZKA-1002" << 0 << "checkBox_protect_level=1;lineEdit_user_bytes=123456"
@@ -177,6 +190,35 @@ void TestOptionDialogs::flash_checks_data()
         << "checkBox_burn_times=1;lineEdit_burn_times=12a;checkBox_temperature_calibra=1;"
            "lineEdit_temperature_calibra=3"
         << "offline_dialog_otp/temp";
+
+    // The whole order of the OK checks, one neighbouring pair per row: both fields are
+    // wrong and the one checked first names the message. No chip offers every option, so
+    // each pair uses a chip that offers both.
+    const QString bad_temp = QStringLiteral("checkBox_temperature_calibra=1;lineEdit_temperature_calibra=3;");
+    const QString no_user_file = QStringLiteral("checkBox_burn_files=1;");
+    const QString bad_user_bytes = QStringLiteral("checkBox_protect_level=1;lineEdit_user_bytes=123456;");
+    const QString bad_key = QStringLiteral("lineEdit_key=9999;");
+    const QString bad_custom = QStringLiteral("checkBox_custom_data_burn_flash=1;"
+                                              "lineEdit_custom_data_burn_address_flash=zz;");
+    const QString bad_password = QStringLiteral("comboBox_chip_jiami=#1;lineEdit_chip_jiami=1;");
+    const QString no_voice = QStringLiteral("checkBox_enable_voice_operate=1;checkBox_voice_burn=1;");
+    const QString bad_count = QStringLiteral("checkBox_burn_times=1;lineEdit_burn_times=70000;");
+    QTest::newRow("order: temperature, user-data file")
+        << "ZKC-3001" << 0 << bad_temp + no_user_file << "offline_dialog_otp/temp";
+    QTest::newRow("order: user-data file, user bytes")
+        << "ZKA-1002" << 0 << no_user_file + bad_user_bytes << "offline_dialog_otp/user_data_area";
+    QTest::newRow("order: user bytes, key") << "ZKA-1002" << 2 << bad_user_bytes + bad_key
+                                            << "MESSAGEBOX/user_byte_error";
+    QTest::newRow("order: key, custom data") << "ZKC-3001" << 2 << bad_key + bad_custom << "offline_dialog_otp/hex";
+    QTest::newRow("order: custom data, password") << "ZKD-4003" << 0 << bad_custom + bad_password
+                                                  << "MESSAGEBOX/custom_start_address";
+    QTest::newRow("order: custom data, voice file") << "ZKD-4004" << 0 << bad_custom + no_voice
+                                                    << "MESSAGEBOX/custom_start_address";
+    QTest::newRow("order: password, burn count") << "ZKD-4003" << 0 << bad_password + bad_count
+                                                 << "MESSAGEBOX/input_8_pw";
+    QTest::newRow("order: voice file, burn count") << "ZKD-4004" << 0 << no_voice + bad_count
+                                                   << "MESSAGEBOX/input_bin";
+    QTest::newRow("order: burn count alone") << "ZKD-4004" << 0 << bad_count << "offline_dialog_otp/burn_count";
 }
 
 void TestOptionDialogs::flash_checks()
@@ -215,7 +257,7 @@ void TestOptionDialogs::flash_record_after_ok()
     open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QCOMPARE(b.user_data[0], static_cast<unsigned char>(0xFF));
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_check_null=1;checkBox_auto_burn=1;checkBox_burn_times=1;"
-                                                "lineEdit_burn_times=70000;checkBox_burn_times_add=1;"
+                                                "lineEdit_burn_times=4464;checkBox_burn_times_add=1;"
                                                 "checkBox_temperature_calibra=1;lineEdit_temperature_calibra=1A00;"
                                                 "checkBox_custom_data_burn_flash=1;"
                                                 "comboBox_custom_data_burn_length_flash=#2;radioButton_user_data=1;"
@@ -240,7 +282,7 @@ void TestOptionDialogs::flash_record_after_ok()
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/flash_custom_data1")).toString(), QStringLiteral("11223344"));
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/flash_custom_length")).toInt(), 2);
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/flash_custom_p_or_d")).toInt(), 1);
-    QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/yy_burn_times")).toString(), QStringLiteral("70000"));
+    QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/yy_burn_times")).toString(), QStringLiteral("4464"));
 
     // The next opening restores the words from the settings.
     Dialog_offline_write again(driver.files());
@@ -298,6 +340,93 @@ void TestOptionDialogs::six_byte_custom_words()
     Buffers b2;
     open_flash(again, b2, QStringLiteral("ZKD-4003"), 0xFF);
     QCOMPARE(again.word_field(1)->text(), QStringLiteral("123456789abc"));
+
+    // Another length shows the first row as words, so OK takes what is shown; back to the
+    // six-byte entry shows the entry again.
+    auto *length = widget<QComboBox>(&again, "comboBox_custom_data_burn_length_flash");
+    length->setCurrentIndex(2);
+    QCOMPARE(again.word_field(1)->text(), QStringLiteral("56789abc"));
+    QCOMPARE(again.word_field(2)->text(), QStringLiteral("00001234"));
+    QCOMPARE(again.word_field(9)->text(), QStringLiteral("00000001"));
+    length->setCurrentIndex(1);
+    QCOMPARE(again.word_field(1)->text(), QStringLiteral("123456789abc"));
+    length->setCurrentIndex(3);
+    DialogDriver::press(&again, "pushButton_ok");
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(b2.at(29, 1), QByteArray("0c"));
+    QCOMPARE(b2.at(31, 12), QByteArray("56789abc00001234ffffffff"));
+}
+
+void TestOptionDialogs::reopening_for_another_chip()
+{
+    DialogDriver driver;
+    Dialog_offline_write dialog(driver.files());
+    Buffers b;
+    open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0);
+    set_dialog_handler([&](QDialog &d) {
+        const bool erase = d.objectName() == QLatin1String("Dialog_offline_custom_erase");
+        driver.fill(&d, erase ? QStringLiteral("textEdit_nvr=2,3") : QStringLiteral("checkBox_0=1"));
+        DialogDriver::press(&d, "pushButton_ok");
+        return d.result();
+    });
+    activate(widget<QComboBox>(&dialog, "comboBox_erase_mode"), 2);
+    QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_protect_level=1;comboBox_protect_level_write=#2;"
+                                                "checkBox_temperature_calibra=1;lineEdit_temperature_calibra=19fc")));
+    DialogDriver::press(&dialog, "pushButton_ok");
+    QCOMPARE(b.at(175, 4), QByteArray("fffe0000"));
+
+    // A web burn file for another family keeps the choices that the new chip can take,
+    // but not what was chosen for the other chip's memory.
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 1);
+    QCOMPARE(widget<QComboBox>(&dialog, "comboBox_erase_mode")->currentIndex(), int(ERASE_NONE));
+    QCOMPARE(widget<QComboBox>(&dialog, "comboBox_protect_level_write")->currentIndex(), 0);
+    QVERIFY(widget<QCheckBox>(&dialog, "checkBox_protect_level")->isChecked());
+    QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_temperature_calibra")->text(), QStringLiteral("0000"));
+    DialogDriver::press(&dialog, "pushButton_ok");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(b.at(173, 1), QByteArray("04"));        // no full erase, no custom-erase marker
+    QCOMPARE(b.at(175, 4), QByteArray("000000ff")); // family 5's level 0
+    QCOMPARE(b.at(207, 1), QByteArray("00"));
+
+    // The same chip again keeps everything.
+    open_flash(dialog, b, QStringLiteral("ZKC-3001"), 1);
+    QCOMPARE(widget<QComboBox>(&dialog, "comboBox_erase_mode")->currentIndex(), int(ERASE_NONE));
+    QVERIFY(widget<QCheckBox>(&dialog, "checkBox_protect_level")->isChecked());
+}
+
+void TestOptionDialogs::burn_count_field_shows_five_digits_data()
+{
+    QTest::addColumn<int>("chip_type"); // 1: the OTP dialog
+    for (int type = 1; type <= 10; ++type)
+        QTest::newRow(qPrintable(QStringLiteral("chip type %1").arg(type))) << type;
+}
+
+void TestOptionDialogs::burn_count_field_shows_five_digits()
+{
+    QFETCH(int, chip_type);
+    DialogDriver driver;
+    Buffers b;
+    std::unique_ptr<QDialog> dialog;
+    if (chip_type == 1) {
+        auto otp = std::make_unique<Dialog_offline_write_otp>(driver.files());
+        otp->slot_init(0, b.record.data(), &b.add, &b.key);
+        dialog = std::move(otp);
+    } else {
+        auto flash = std::make_unique<Dialog_offline_write>(driver.files());
+        flash->slot_init(static_cast<char>(chip_type), QString(), 0, b.record.data(), &b.add, b.user_data.data(),
+                         b.system_data.data(), &b.key);
+        dialog = std::move(flash);
+    }
+    // At the smallest size the dialog allows.
+    dialog->resize(dialog->minimumSizeHint());
+    dialog->show();
+    auto *field = widget<QLineEdit>(dialog.get(), "lineEdit_burn_times");
+    field->setText(QStringLiteral("65535"));
+    QStyleOptionFrame frame;
+    frame.initFrom(field);
+    const QRect text_area = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+    QVERIFY2(text_area.width() >= field->fontMetrics().horizontalAdvance(field->text()) + 4,
+             qPrintable(QStringLiteral("%1 px for the text").arg(text_area.width())));
 }
 
 void TestOptionDialogs::cancel_leaves_buffers()
@@ -391,7 +520,11 @@ void TestOptionDialogs::custom_erase_flow()
     Buffers b;
     open_flash(dialog, b, QStringLiteral("ZKA-1003"), 0);
     QString typed = QStringLiteral("2,3,(5,8)");
+    QSize fixed;
+    QSize needed;
     set_dialog_handler([&](QDialog &d) {
+        fixed = d.minimumSize() == d.maximumSize() ? d.size() : QSize();
+        needed = d.sizeHint();
         driver.fill(&d, QStringLiteral("textEdit_nvr=") + typed);
         DialogDriver::press(&d, "pushButton_ok");
         return d.result();
@@ -399,6 +532,10 @@ void TestOptionDialogs::custom_erase_flow()
     auto *combo = widget<QComboBox>(&dialog, "comboBox_erase_mode");
     auto *tip = widget<QTextBrowser>(&dialog, "textBrowser_custom_erase_tip");
     activate(combo, 2);
+    // Fixed at a size that holds its texts (the English ones are the longer).
+    QVERIFY(fixed.isValid());
+    QVERIFY2(fixed.width() >= needed.width() && fixed.height() >= needed.height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(fixed.width()).arg(needed.width())));
     QCOMPARE(tip->toPlainText(), QStringLiteral("Erase Nvr sector:2,3,5,6,7,8\nflash sector not erased"));
     DialogDriver::press(&dialog, "pushButton_ok");
     QCOMPARE(b.at(173, 1), QByteArray("80"));
@@ -438,7 +575,7 @@ void TestOptionDialogs::custom_erase_range_error_keeps_dialog_open()
     open_flash(dialog, b, QStringLiteral("ZKC-3001"), 0);
     QStringList seen;
     set_dialog_handler([&](QDialog &d) {
-        for (const char *text : {"1", "2,15", "(2,x)"}) {
+        for (const char *text : {"1", "2,15", "(2,x)", "3(5,8)"}) {
             driver.fill(&d, QStringLiteral("textEdit_nvr=") + QLatin1String(text));
             d.setResult(QDialog::Rejected);
             DialogDriver::press(&d, "pushButton_ok");
@@ -451,9 +588,10 @@ void TestOptionDialogs::custom_erase_range_error_keeps_dialog_open()
         return d.result();
     });
     activate(widget<QComboBox>(&dialog, "comboBox_erase_mode"), 2);
-    QCOMPARE(seen, (QStringList{QStringLiteral("1"), QStringLiteral("2,15"), QStringLiteral("(2,x)")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("1"), QStringLiteral("2,15"), QStringLiteral("(2,x)"),
+                                QStringLiteral("3(5,8)")}));
     const QString range = driver.text(QStringLiteral("OFFLINEWRITERDIALOG/offline_custom_erase"));
-    QCOMPARE(driver.messages, (QStringList{range, range, range}));
+    QCOMPARE(driver.messages, (QStringList{range, range, range, range}));
     DialogDriver::press(&dialog, "pushButton_ok");
     QCOMPARE(b.at(173, 1) , QByteArray("80"));
     QCOMPARE(b.at(198, 1), QByteArray("03")); // bit 0 kept, erase-all set
@@ -555,7 +693,15 @@ void TestOptionDialogs::user_data_and_voice_files()
     {
         QFile f(text_path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("1000:000102030405060708090A0B0C0D0E0F\n2A00:000102030405060708090A0B0C0D0E0F\n");
+        // Lone CR line ends, as old editors write them.
+        f.write("1000:000102030405060708090A0B0C0D0E0F\r1010:101112131415161718191A1B1C1D1E1F\r"
+                "2A00:000102030405060708090A0B0C0D0E0F\r");
+    }
+    const QString useless_path = dir.filePath(QStringLiteral("useless.txt"));
+    {
+        QFile f(useless_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0100:000102030405060708090A0B0C0D0E0F\n");
     }
     const QString voice_path = dir.filePath(QStringLiteral("voice.bin"));
     {
@@ -581,15 +727,34 @@ void TestOptionDialogs::user_data_and_voice_files()
     open_flash(dialog, b, QStringLiteral("ZKD-4004"), 0);
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_burn_files=1;checkBox_enable_voice_operate=1;"
                                                 "checkBox_voice_burn=1")));
+    auto *user_file = widget<QLineEdit>(&dialog, "lineEdit_burn_file_name");
     answer = text_path;
     DialogDriver::press(&dialog, "pushButton_burn_files");
+    QCOMPARE(driver.messages, QStringList{driver.text("MESSAGEBOX/user_data_lines").arg(2)});
+    // A file that stores nothing is refused and does not replace what was taken before.
+    answer = useless_path;
+    DialogDriver::press(&dialog, "pushButton_burn_files");
+    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/user_data_no_lines"));
+    QVERIFY(user_file->text().isEmpty());
+    answer = text_path;
+    DialogDriver::press(&dialog, "pushButton_burn_files");
+    QCOMPARE(user_file->text(), text_path);
+    driver.messages.clear();
+
+    // Each file problem has its own message, with the path, the limit or the system's reason.
     answer = big_path;
     DialogDriver::press(&dialog, "pushButton_voice_file");
-    QCOMPARE(driver.messages, QStringList{driver.text("MESSAGEBOX/file_size_over")});
+    QCOMPARE(driver.messages, QStringList{driver.text("MESSAGEBOX/file_size_over") + '\n' +
+                                          driver.text("OPERATION_TIPS/file_too_large").arg(big_path).arg(VOICE_DATA_SIZE)});
     QVERIFY(widget<QLineEdit>(&dialog, "lineEdit_voice_file")->text().isEmpty());
     answer = dir.filePath(QStringLiteral("missing.bin"));
     DialogDriver::press(&dialog, "pushButton_voice_file");
-    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/file_open_fail"));
+    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/file_open_fail") + '\n' +
+                                         driver.text("OPERATION_TIPS/file_missing").arg(answer, qt_error_string(ENOENT)));
+    answer = dir.path();
+    DialogDriver::press(&dialog, "pushButton_voice_file");
+    QCOMPARE(driver.messages.last(), driver.text("MESSAGEBOX/file_open_fail") + '\n' +
+                                         driver.text("OPERATION_TIPS/file_not_regular").arg(answer));
     answer = voice_path;
     DialogDriver::press(&dialog, "pushButton_voice_file");
     QCOMPARE(filters.first(), QStringLiteral("TEXT Files(*.txt *.TXT)"));
@@ -599,6 +764,7 @@ void TestOptionDialogs::user_data_and_voice_files()
     QCOMPARE(driver.messages, QStringList());
     QCOMPARE(b.user_data[0], static_cast<unsigned char>(0x00));
     QCOMPARE(b.user_data[15], static_cast<unsigned char>(0x0F));
+    QCOMPARE(b.user_data[31], static_cast<unsigned char>(0x1F));
     QCOMPARE(b.user_data[0x1A00 - 1], static_cast<unsigned char>(0xFF));
     QCOMPARE(b.at(173, 1), QByteArray("12"));
     QCOMPARE(b.at(279, 1), QByteArray("95"));
@@ -616,18 +782,22 @@ void TestOptionDialogs::otp_checks_data()
     QTest::addColumn<QString>("message");
     const QString custom = QStringLiteral("checkBox_custom_data_burn=1;lineEdit_address_start=100;");
     QTest::newRow("temperature address not hex") << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3g16"
-                                                 << "offline_dialog_otp/temp";
+                                                 << "offline_dialog_otp/otp_temp";
     QTest::newRow("frequency address too long") << 0 << "checkBox_frejiaozhun=1;lineEdit_frejiaozhun=123456789"
                                                 << "offline_dialog_otp/fre";
     QTest::newRow("frequency equals temperature")
         << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=20;checkBox_frejiaozhun=1;lineEdit_frejiaozhun=0020"
         << "offline_dialog_otp/fre_tem";
     QTest::newRow("burn count empty") << 0 << "checkBox_burn_times=1;lineEdit_burn_times="
-                                      << "offline_dialog_otp/burn_times";
+                                      << "offline_dialog_otp/burn_count";
+    QTest::newRow("burn count the record cannot hold") << 0 << "checkBox_burn_times=1;lineEdit_burn_times=123456"
+                                                       << "offline_dialog_otp/burn_count";
     QTest::newRow("custom temperature not a number") << 0 << "checkBox_custom_temp_set=1;lineEdit_custom_temp=2x"
                                                      << "offline_dialog_otp/custom_temp";
     QTest::newRow("custom address empty") << 0 << "checkBox_custom_data_burn=1;lineEdit_address_start="
-                                          << "offline_dialog_otp/address";
+                                          << "offline_dialog_otp/address_16";
+    QTest::newRow("custom address empty while encrypting")
+        << 2 << "lineEdit_key=10000;checkBox_custom_data_burn=1;lineEdit_address_start=" << "offline_dialog_otp/address";
     QTest::newRow("2,2,2,3 bytes") << 0 << custom + "lineEdit_data=1,2;lineEdit_data2=1,2;lineEdit_data3=1,2;"
                                                     "lineEdit_data4=1,2,3"
                                    << "offline_dialog_otp/custom_data_error";
@@ -638,11 +808,14 @@ void TestOptionDialogs::otp_checks_data()
     QTest::newRow("ASCII and full-width commas")
         << 0 << custom + QString::fromUtf8("lineEdit_data=1,2;lineEdit_data2=3，4;lineEdit_data3=5,6;lineEdit_data4=7，8")
         << "";
+    QTest::newRow("leading zeros")
+        << 0 << custom + QString::fromUtf8("lineEdit_data=001,0002;lineEdit_data2=3，4;lineEdit_data3=5,6;lineEdit_data4=07，008")
+        << "";
     QTest::newRow("custom address equals temperature")
         << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=100;" + custom << "offline_dialog_otp/cus_tem";
     QTest::newRow("custom address equals frequency")
         << 0 << "checkBox_frejiaozhun=1;lineEdit_frejiaozhun=100;" + custom << "offline_dialog_otp/cus_fre";
-    QTest::newRow("band gap not hex") << 0 << "checkBox_BG=1;lineEdit_BG=" << "offline_dialog_otp/bg";
+    QTest::newRow("band gap not hex") << 0 << "checkBox_BG=1;lineEdit_BG=" << "offline_dialog_otp/bg_range";
     QTest::newRow("band gap equals temperature")
         << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3f00;checkBox_BG=1;lineEdit_BG=3F00"
         << "offline_dialog_otp/bg_temp";
@@ -654,10 +827,10 @@ void TestOptionDialogs::otp_checks_data()
     // The standard layout holds these two addresses in 16 bits: 10020 would land on 0020.
     QTest::newRow("custom address beyond 16 bits")
         << 0 << "checkBox_frejiaozhun=1;lineEdit_frejiaozhun=20;checkBox_custom_data_burn=1;lineEdit_address_start=10020"
-        << "offline_dialog_otp/address";
+        << "offline_dialog_otp/address_16";
     QTest::newRow("band gap beyond 16 bits")
         << 0 << "checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3F16;checkBox_BG=1;lineEdit_BG=13F16"
-        << "offline_dialog_otp/bg";
+        << "offline_dialog_otp/bg_range";
 }
 
 void TestOptionDialogs::otp_checks()
@@ -695,7 +868,7 @@ void TestOptionDialogs::otp_record_and_settings()
     QCOMPARE(widget<QLineEdit>(&dialog, "lineEdit_frejiaozhun")->text(), QStringLiteral("0020"));
     QVERIFY(driver.fill(&dialog, QStringLiteral("checkBox_tempjiaozhun=1;lineEdit_tempjiaozhun=3fa0;"
                                                 "checkBox_frejiaozhun=1;radioButton_yes=1;comboBox_jingdu=#3;"
-                                                "checkBox_burn_times=1;lineEdit_burn_times=65537;"
+                                                "checkBox_burn_times=1;lineEdit_burn_times=65535;"
                                                 "checkBox_burn_times_add=1;checkBox_custom_temp_set=1;"
                                                 "lineEdit_custom_temp=25.05;checkBox_crc_burn=1")));
     DialogDriver::press(&dialog, "pushButton_ok");
@@ -705,10 +878,10 @@ void TestOptionDialogs::otp_record_and_settings()
     QCOMPARE(b.at(25, 2), QByteArray("ffff"));
     QCOMPARE(b.at(163, 1), QByteArray("03"));
     QCOMPARE(b.at(170, 3), QByteArray("a71905"));
-    QCOMPARE(b.at(271, 8), QByteArray("0001000100010001"));
+    QCOMPARE(b.at(271, 8), QByteArray("ffffffffffffffff"));
     QCOMPARE(b.add, static_cast<unsigned char>(1));
     QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/otp_temp_check_value")).toString(), QStringLiteral("3FA0"));
-    QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/otp_burn_number")).toString(), QStringLiteral("65537"));
+    QCOMPARE(driver.conf()->value(QStringLiteral("OFFLINE/otp_burn_number")).toString(), QStringLiteral("65535"));
 
     // Keyed layout, with the remembered addresses and a forced limit on kind 3 elsewhere.
     Dialog_offline_write_otp keyed(driver.files());

@@ -126,12 +126,18 @@ private slots:
     void flash_form_values();
     void flash_fit_data();
     void flash_fit();
+    void flash_restart_for_another_chip_data();
+    void flash_restart_for_another_chip();
+    void word_fields_follow_the_entry_data();
+    void word_fields_follow_the_entry();
     void flash_sources_data();
     void flash_sources();
     void otp_check_order_data();
     void otp_check_order();
     void otp_opening_data();
     void otp_opening();
+    void otp_custom_temperature_data();
+    void otp_custom_temperature();
 };
 
 void TestOptionForms::flash_check_order_data()
@@ -160,7 +166,11 @@ void TestOptionForms::flash_check_order_data()
         "MESSAGEBOX/custom_start_address");
     row("password before voice file", QString::fromLatin1(bad_password) + no_voice, "MESSAGEBOX/input_8_pw");
     row("voice file before burn count", QString::fromLatin1(no_voice) + bad_count, "MESSAGEBOX/input_bin");
-    row("burn count last", QString::fromLatin1(bad_count), "offline_dialog_otp/burn_times");
+    row("burn count last", QString::fromLatin1(bad_count), "offline_dialog_otp/burn_count");
+    row("burn count the record cannot hold", "burn_limit=1;burn_count=123456", "offline_dialog_otp/burn_count");
+    row("custom data of no bytes", "custom_data=1;custom_length_index=0", "MESSAGEBOX/custom_length");
+    row("no bytes before the start address", "custom_data=1;custom_length_index=0;custom_address=zz",
+        "MESSAGEBOX/custom_length");
     row("passing form", QString(), "");
     row("key only while encrypting", "key=9999", "");
     // A chip without voice data ignores the voice switches.
@@ -228,10 +238,11 @@ void TestOptionForms::flash_fit_data()
     QTest::newRow("family 8 full erase only") << 8 << "ZKE-5001" << 0 << "blank_check,chip_encrypt,temp_calibration,erase 0";
     QTest::newRow("family 9 web file keeps encrypted burn")
         << 9 << "ZKD-4004" << 1 << "blank_check,lower_rank,encrypt_burn,user_data,data_area,protect,voice,burn_limit,erase 2";
+    // A custom erase the chip does not offer falls back to no erase, never to a full erase.
     QTest::newRow("ZKA-1002B decrypted file")
-        << 2 << "ZKA-1002B" << 3 << "blank_check,lower_rank,temp_calibration,user_data,data_area,protect,burn_limit,erase 0";
+        << 2 << "ZKA-1002B" << 3 << "blank_check,lower_rank,temp_calibration,user_data,data_area,protect,burn_limit,erase 1";
     QTest::newRow("ZKA-1002 without temperature calibration")
-        << 2 << "ZKA-1002" << 0xFF << "blank_check,lower_rank,user_data,data_area,protect,erase 0";
+        << 2 << "ZKA-1002" << 0xFF << "blank_check,lower_rank,user_data,data_area,protect,erase 1";
 }
 
 void TestOptionForms::flash_fit()
@@ -252,6 +263,90 @@ void TestOptionForms::flash_fit()
     QCOMPARE(switched_on(o), on);
     QCOMPARE(o.sram + o.bor + o.debug_port + o.hardware_reset + o.chip_encrypt_mode, 0);
     QCOMPARE(o.temp_address, o.temp_calibration ? 0x100u : 0u);
+}
+
+void TestOptionForms::flash_restart_for_another_chip_data()
+{
+    QTest::addColumn<int>("chip_type");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after"); // erase mode, write level, write mask, temperature address
+    const QString protected_custom = QStringLiteral("erase_mode=2;nvr_word=0x1c;flash_sector=5;nvr_count=3;"
+                                                    "flash_count=1;flash_erase_all=1;write_level=2;"
+                                                    "write_mask=0x3ffffff0;temp_address=0x3fc");
+    QTest::newRow("custom erase of family 4, opened for family 2")
+        << 2 << "ZKA-1002" << protected_custom << "1,0,ffff0000,801df00";
+    QTest::newRow("custom erase of family 2, opened for family 6") << 6 << "ZKD-4001" << protected_custom
+                                                                   << "1,0,ff,8400";
+    QTest::newRow("family 10 takes its level-0 mask") << 10 << "ZKD-4005" << protected_custom << "1,0,f,0";
+    QTest::newRow("family without a level-0 mask protects nothing")
+        << 8 << "ZKE-5001" << protected_custom << "1,0,ffffffff,0";
+    QTest::newRow("full erase stays") << 5 << "ZKC-3001" << "erase_mode=0;write_level=1;write_mask=0" << "0,0,ff,0";
+    QTest::newRow("no erase stays") << 7 << "ZKD-4003" << "erase_mode=1" << "1,0,ffffffff,0";
+}
+
+void TestOptionForms::flash_restart_for_another_chip()
+{
+    QFETCH(int, chip_type);
+    QFETCH(QString, model);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    FlashOptions o;
+    apply_flash_setup(o, before);
+    const ChipFamily family = chip_family(chip_type, model);
+    restart_for_chip(o, family, family.temp_address_default.value_or(0));
+    QCOMPARE(QStringLiteral("%1,%2,%3,%4")
+                 .arg(o.erase_mode)
+                 .arg(o.write_level)
+                 .arg(o.write_mask, 0, 16)
+                 .arg(o.temp_address, 0, 16),
+             after);
+    // The sectors belonged to the other chip.
+    QCOMPARE(int(o.nvr_word), 0);
+    QCOMPARE(o.flash_bitmap, (std::array<unsigned char, 16>{}));
+    QCOMPARE(o.nvr_count + o.flash_count, 0);
+    QVERIFY(!o.flash_erase_all);
+}
+
+void TestOptionForms::word_fields_follow_the_entry_data()
+{
+    QTest::addColumn<int>("chip_type");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("typed");   // word1=...;word2=... in the format of from
+    QTest::addColumn<QString>("shown");   // words 1, 2 and 9 as shown in the format of to
+    QTest::newRow("six-byte entry to words") << 6 << 1 << 2 << "word1=123456789abc" << "56789abc,00001234,ffffffff";
+    QTest::newRow("words to six-byte entry") << 7 << 3 << 1 << "word1=56789abc;word2=00001234;word9=1"
+                                             << "123456789abc,00001234,ffff00000001";
+    QTest::newRow("high half above 16 bits is cut to the entry") << 6 << 2 << 1 << "word1=1;word2=abcd1234"
+                                                                 << "123400000001,abcd1234,ffffffffffff";
+    QTest::newRow("untyped text keeps the word") << 6 << 1 << 2 << "word1=xyz" << "ffffffff,ffffffff,ffffffff";
+    QTest::newRow("family without the entry") << 5 << 1 << 2 << "word1=1" << "00000001,ffffffff,ffffffff";
+}
+
+void TestOptionForms::word_fields_follow_the_entry()
+{
+    QFETCH(int, chip_type);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    const ChipFamily family = chip_family(chip_type);
+    std::array<std::uint32_t, CUSTOM_WORDS> words = FlashOptions::filled_words();
+    std::array<QString, CUSTOM_WORDS> texts = custom_word_texts(family, from, words);
+    for (const QString &pair : typed.split(QLatin1Char(';')))
+        texts[static_cast<std::size_t>(pair.section(QLatin1Char('='), 0, 0).mid(4).toInt() - 1)] =
+            pair.section(QLatin1Char('='), 1);
+    read_custom_word_texts(family, from, texts, words);
+    const std::array<QString, CUSTOM_WORDS> out = custom_word_texts(family, to, words);
+    QCOMPARE(QStringList({out[0], out[1], out[8]}).join(QLatin1Char(',')), shown);
+    // What is shown passes the OK check of the new format.
+    FlashForm form = flash_form(QStringLiteral("custom_data=1"));
+    form.custom_length_index = to;
+    form.words = out;
+    form.custom_address = QStringLiteral("100");
+    FlashOptions o;
+    QVERIFY(!check_flash_form(form, family, o));
 }
 
 void TestOptionForms::flash_sources_data()
@@ -292,22 +387,26 @@ void TestOptionForms::otp_check_order_data()
     const QString bad_custom = QStringLiteral("custom_data=1;custom_address=zz;");
     const QString bad_band_gap = QStringLiteral("band_gap=1;band_gap_address=;");
     const QString bad_key = QStringLiteral("source=2;key=65536;");
-    QTest::newRow("temperature first") << bad_temp + bad_fre << "offline_dialog_otp/temp";
+    QTest::newRow("temperature first") << bad_temp + bad_fre << "offline_dialog_otp/otp_temp";
     QTest::newRow("frequency before burn count") << bad_fre + bad_count << "offline_dialog_otp/fre";
     QTest::newRow("same address before burn count")
         << "temp_calibration=1;temp_address=20;fre_calibration=1;fre_address=0020;" + bad_count
         << "offline_dialog_otp/fre_tem";
-    QTest::newRow("burn count before custom temperature") << bad_count + bad_custom_temp << "offline_dialog_otp/burn_times";
+    QTest::newRow("burn count before custom temperature") << bad_count + bad_custom_temp << "offline_dialog_otp/burn_count";
+    QTest::newRow("burn count the record cannot hold") << "burn_limit=1;burn_count=65536" << "offline_dialog_otp/burn_count";
     QTest::newRow("custom temperature before custom data") << bad_custom_temp + bad_custom
                                                            << "offline_dialog_otp/custom_temp";
-    QTest::newRow("custom data before band gap") << bad_custom + bad_band_gap << "offline_dialog_otp/address";
-    QTest::newRow("band gap before key") << bad_band_gap + bad_key << "offline_dialog_otp/bg";
+    QTest::newRow("custom data before band gap") << bad_custom + bad_band_gap << "offline_dialog_otp/address_16";
+    QTest::newRow("band gap before key") << bad_band_gap + bad_key << "offline_dialog_otp/bg_range";
+    QTest::newRow("band gap beyond 16 bits") << "band_gap=1;band_gap_address=10000" << "offline_dialog_otp/bg_range";
     QTest::newRow("key last") << bad_key << "offline_dialog_otp/hex";
     // The keyed layout holds 32-bit addresses; the standard one only 16 bits.
     QTest::newRow("wide custom address while encrypting") << "source=2;key=10000;custom_data=1;custom_address=10020"
                                                           << "";
     QTest::newRow("wide custom address otherwise") << "custom_data=1;custom_address=10020"
-                                                   << "offline_dialog_otp/address";
+                                                   << "offline_dialog_otp/address_16";
+    QTest::newRow("malformed custom address while encrypting") << "source=2;key=10000;custom_data=1;custom_address=x"
+                                                               << "offline_dialog_otp/address";
 }
 
 void TestOptionForms::otp_check_order()
@@ -342,6 +441,30 @@ void TestOptionForms::otp_opening()
                  o.temp_address, 0, 16),
              expected);
     QVERIFY(!o.band_gap && !o.auto_burn && !o.vpp_calibration);
+}
+
+void TestOptionForms::otp_custom_temperature_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<int>("hundredths");
+    // Read as decimal text: truncating t * 100 in binary floating point gives 869 for 8.7,
+    // so 69 hundredths instead of the 70 typed.
+    QTest::newRow("8.7") << "8.7" << 8 << 70;
+    QTest::newRow("25.05") << "25.05" << 25 << 5;
+    QTest::newRow("third decimal dropped") << "0.999" << 0 << 99;
+    QTest::newRow("whole number") << "255" << 255 << 0;
+}
+
+void TestOptionForms::otp_custom_temperature()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, integer);
+    QFETCH(int, hundredths);
+    OtpOptions o;
+    QVERIFY(!check_otp_form(otp_form(QStringLiteral("custom_temp=1;custom_temp_value=") + typed), o));
+    QCOMPARE(o.custom_temp_integer, integer);
+    QCOMPARE(o.custom_temp_hundredths, hundredths);
 }
 
 OMBREL_TEST_MAIN(TestOptionForms)

@@ -82,6 +82,13 @@ void TestOptionRules::sector_lists_data()
     QTest::newRow("type 3 flash 127") << "0,(126,127)" << false << 3 << true << "0,126,127";
     QTest::newRow("type 3 flash 128 refused") << "128" << false << 3 << false << "";
     QTest::newRow("type 6 flash 64 refused") << "64" << false << 6 << false << "";
+    // A number glued to a group has no separator to stand for: refused, not guessed.
+    QTest::newRow("number before a group") << "1(2,5)" << true << 4 << false << "";
+    QTest::newRow("number before a group, flash") << "64(0,127)" << false << 3 << false << "";
+    QTest::newRow("number after a group") << "(2,5)9" << true << 4 << false << "";
+    QTest::newRow("full-width group glued") << QString::fromUtf8("3（5，8）") << true << 4 << false << "";
+    QTest::newRow("space before a group") << "3 (5,8)" << true << 4 << true << "3,5,6,7,8";
+    QTest::newRow("comma after a group") << "(5,6),9" << true << 4 << true << "5,6,9";
 }
 
 void TestOptionRules::sector_lists()
@@ -247,8 +254,11 @@ void TestOptionRules::typed_numbers_data()
     QTest::newRow("hex32 nine digits") << "hex32" << "100000000" << false << 0ull;
     QTest::newRow("hex32 empty") << "hex32" << "" << false << 0ull;
     QTest::newRow("hex32 sign") << "hex32" << "-1" << false << 0ull;
-    QTest::newRow("burn count highest") << "count" << "4294967295" << true << 0xFFFFFFFFull;
-    QTest::newRow("burn count beyond 32 bits") << "count" << "4294967296" << false << 0ull;
+    // The record holds the count in 16 bits: 123456 would become 57920.
+    QTest::newRow("burn count highest") << "count" << "65535" << true << 65535ull;
+    QTest::newRow("burn count beyond 16 bits") << "count" << "65536" << false << 0ull;
+    QTest::newRow("burn count six digits") << "count" << "123456" << false << 0ull;
+    QTest::newRow("burn count zero") << "count" << "0" << true << 0ull;
     QTest::newRow("burn count hexadecimal") << "count" << "1F" << false << 0ull;
 }
 
@@ -306,7 +316,9 @@ void TestOptionRules::otp_channel_lists_data()
     QTest::newRow("eight bytes") << "1,2,3,4,5,6,7,8" << true << QByteArray::fromHex("0102030405060708");
     QTest::newRow("nine bytes spill over") << "1,2,3,4,5,6,7,8,9" << false << QByteArray();
     QTest::newRow("25 characters") << "01,02,03,04,05,06,07,,,08" << false << QByteArray();
-    QTest::newRow("three hex digits") << "123" << false << QByteArray();
+    QTest::newRow("leading zeros") << "0ff,00001" << true << QByteArray::fromHex("ff01");
+    QTest::newRow("three digits beyond a byte") << "123" << false << QByteArray();
+    QTest::newRow("leading zeros beyond a byte") << "0100" << false << QByteArray();
     QTest::newRow("not hex") << "1g" << false << QByteArray();
 }
 
@@ -347,6 +359,14 @@ void TestOptionRules::user_data_text_file()
     for (std::size_t i = USER_DATA_SIZE; i < data.size(); ++i)
         QCOMPARE(data[i], static_cast<unsigned char>(0xFF));
 
+    // Old editors end lines with a lone CR; each still ends a line.
+    std::vector<unsigned char> cr(USER_DATA_SIZE, 0xFF);
+    QCOMPARE(read_user_data_text(QStringLiteral("8400:") + hex16 + QStringLiteral("\r8410:") + hex16 +
+                                     QStringLiteral("\r\r8420:") + hex16 + QStringLiteral("\r"),
+                                 cr.data()),
+             3);
+    QCOMPARE(cr[0x2F], static_cast<unsigned char>(0x0F));
+
     std::vector<unsigned char> untouched(USER_DATA_SIZE, 0xFF);
     QCOMPARE(read_user_data_text(QStringLiteral("0100:") + hex16 + QStringLiteral("\n0110:") + hex16,
                                  untouched.data()),
@@ -366,17 +386,19 @@ void TestOptionRules::voice_files()
         file.write(bytes);
     }
     VoiceStore store;
-    QCOMPARE(load_voice_file(fits, store), VoiceLoad::Ok);
+    QCOMPARE(load_voice_file(fits, store).problem, FileProblem::none);
     QCOMPARE(store.length, VOICE_DATA_SIZE);
     QCOMPARE(store.file_name, QStringLiteral("fits.bin"));
     QCOMPARE(store.data[0], static_cast<unsigned char>(0x01));
     QCOMPARE(store.data[VOICE_DATA_SIZE - 1], static_cast<unsigned char>(0x5A));
 
-    QCOMPARE(load_voice_file(over, store), VoiceLoad::TooLarge);
+    QCOMPARE(load_voice_file(over, store).problem, FileProblem::too_large);
     QCOMPARE(store.length, 0u);
     QVERIFY(store.file_name.isEmpty());
-    QCOMPARE(load_voice_file(dir.filePath(QStringLiteral("missing.bin")), store), VoiceLoad::Unreadable);
-    QCOMPARE(load_voice_file(dir.path(), store), VoiceLoad::Unreadable);
+    const FileRead missing = load_voice_file(dir.filePath(QStringLiteral("missing.bin")), store);
+    QCOMPARE(missing.problem, FileProblem::missing);
+    QVERIFY(!missing.reason.isEmpty());
+    QCOMPARE(load_voice_file(dir.path(), store).problem, FileProblem::not_regular);
 }
 
 void TestOptionRules::settings_round_trip()
@@ -424,6 +446,7 @@ void TestOptionRules::damaged_settings_are_ignored()
     conf->setValue(QStringLiteral("OFFLINE/flash_custom_data1"), QStringLiteral("zz"));
     conf->setValue(QStringLiteral("OFFLINE/flash_custom_length"), 99);
     conf->setValue(QStringLiteral("OFFLINE/yy_burn_times"), QStringLiteral("-3"));
+    conf->setValue(QStringLiteral("OFFLINE/otp_burn_number"), QStringLiteral("70000"));
     conf->setValue(QStringLiteral("OFFLINE/brix5_temp_data"), QStringLiteral("nothex"));
     conf->setValue(QStringLiteral("OFFLINE/xs01_temp_data"), QStringLiteral("1a00"));
     FlashOptions o;
@@ -431,6 +454,10 @@ void TestOptionRules::damaged_settings_are_ignored()
     QCOMPARE(o.words[0], 0xFFFFFFFFu);
     QCOMPARE(o.custom_length_index, 1);
     QCOMPARE(o.burn_count, 1u);
+    OtpOptions otp;
+    QStringList channel_texts;
+    load_otp_settings(*conf, otp, channel_texts);
+    QCOMPARE(otp.burn_count, 0u);
     QCOMPARE(flash_temp_default(*conf, chip_family(2), 7), 0x0801DF00u);
     QCOMPARE(flash_temp_default(*conf, chip_family(5), 7), 0x1A00u);
     QCOMPARE(flash_temp_default(*conf, chip_family(4), 7), 7u);

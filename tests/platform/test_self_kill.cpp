@@ -24,6 +24,17 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 3);
     }
+
+    void the_watcher_keeps_no_descriptor_of_the_program()
+    {
+        // Were the device still held, the probe would wait for it until the watcher ends
+        // the probe after its grace time.
+        QProcess p;
+        p.start(probe(), {"descriptors", "20000"});
+        QVERIFY(p.waitForFinished(40000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 3);
+    }
 };
 
 OMBREL_TEST_MAIN(TestSelfKill)

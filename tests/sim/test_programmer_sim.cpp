@@ -68,7 +68,8 @@ private slots:
                                                       "temperature=-384\nhardware_version=0xFFFF\nvpp_fault=0xFE\n"
                                                       "firmware_kind=0xFF\n[device]\nindex=1\ncount=2\nforeign=0, 4\n"
                                                       "chip_id=0x3412\nchip_type=5\ncustom_data_reply=1\n"
-                                                      "operate_reply=0xAA\nidle_timeout_ms=250\n[bridge]\nlatency_ms=1\n"
+                                                      "operate_reply=0xAA\nidle_timeout_ms=250\nstorage=memory/programmer.bin\n"
+                                                      "burns=3\ncorrupt=0, 0x10\n[bridge]\nlatency_ms=1\n"
                                                       "speed=high\n[fault]\nkind=late\nexchange=4\ndelay_ms=6000\n"),
                                             &problems);
         QCOMPARE(problems, QStringList());
@@ -87,6 +88,9 @@ private slots:
         QCOMPARE(c.custom_data_reply, uint8_t(1));
         QCOMPARE(c.operate_reply, uint8_t(0xAA));
         QCOMPARE(c.idle_timeout_ms, 250);
+        QCOMPARE(c.storage, QStringLiteral("memory/programmer.bin"));
+        QCOMPARE(c.burns, 3);
+        QCOMPARE(c.corrupt, QList<int>({0, 16}));
         QCOMPARE(c.bridge.latency_ms, 1);
         QCOMPARE(c.bridge.speed, SimSpeed::high);
         QCOMPARE(c.fault.kind, SimFaultKind::late);
@@ -94,13 +98,14 @@ private slots:
         QCOMPARE(c.fault.delay_ms, int64_t(6000));
 
         const SimConfig followers = load_sim_config(write_ini("[status]\nfirmware_kind=follow\n[device]\nindex=none\n"
-                                                              "chip_type=follow\nforeign=none\n"),
+                                                              "chip_type=follow\nforeign=none\ncorrupt=none\n"),
                                                     &problems);
         QCOMPARE(problems, QStringList());
         QCOMPARE(followers.status.firmware_kind, SIM_FOLLOW_HOST);
         QCOMPARE(followers.chip_type, SIM_FOLLOW_HOST);
         QCOMPARE(followers.index, SIM_NO_DEVICE);
         QVERIFY(followers.foreign.isEmpty());
+        QVERIFY(followers.corrupt.isEmpty() && followers.storage.isEmpty() && followers.burns == 0);
     }
 
     void configuration_problems_data()
@@ -136,6 +141,11 @@ private slots:
         QTest::newRow("foreign where a programmer is") << QByteArray("[device]\nindex=0\ncount=2\nforeign=1\n")
                                                        << "device/foreign = \"1\": index 1 holds a programmer";
         QTest::newRow("foreign index repeated") << QByteArray("[device]\nforeign=2,2\n") << "device/foreign = \"2,2\"";
+        QTest::newRow("storage that names no file") << QByteArray("[device]\nstorage=\n") << "device/storage = \"\": names no file";
+        QTest::newRow("burns beyond a counter") << QByteArray("[device]\nburns=65536\n") << "device/burns = \"65536\"";
+        QTest::newRow("corrupt offset repeated") << QByteArray("[device]\ncorrupt=1,1\n") << "device/corrupt = \"1,1\"";
+        QTest::newRow("corrupt offset beyond the storage") << QByteArray("[device]\ncorrupt=0x40000\n")
+                                                           << "device/corrupt = \"0x40000\"";
         QTest::newRow("latency out of range") << QByteArray("[bridge]\nlatency_ms=0\n") << "bridge/latency_ms = \"0\"";
         QTest::newRow("unknown speed") << QByteArray("[bridge]\nspeed=super\n") << "bridge/speed = \"super\"";
     }
@@ -258,6 +268,10 @@ private slots:
             QCOMPARE(sim->device(0)->state().opening.address, uint32_t(0xFFFC));
             QCOMPARE(sim->device(0)->state().opening.byte_sum, uint32_t(4));
             QCOMPARE(sim->device(0)->state().operations_opened, 1);
+            // The download's data phase goes on: a hello is a record byte to it.
+            FT_SetTimeouts(h, 100, 100);
+            QCOMPARE(write_and_read(h, hex("e0"), 1), QByteArray());
+            return;
         }
         // The refused frame ended the exchange: the programmer answers the next hello at once.
         QCOMPARE(write_and_read(h, hex("e0"), 1), hex("88"));
