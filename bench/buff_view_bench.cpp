@@ -3,10 +3,12 @@
 // its own thread and queued connections, as the window runs them. Three read-backs: none
 // (every programmed unit highlighted, the usual first look), equal to the program, and a
 // difference every 64 bytes; each in words (the view's first arrangement) and in bytes.
-// Usage: buff_view_bench [rounds]. Without a display it runs on the offscreen platform.
+// Usage: buff_view_bench [rounds]. Without a display it runs on the offscreen platform; its
+// settings live in a temporary HOME.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -51,6 +53,11 @@ void wait_for_end(Counts &counts, int ends)
 
 int main(int argc, char *argv[])
 {
+    // The per-user copies of the settings go to a home of its own, not the operator's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *xdg : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(xdg);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
