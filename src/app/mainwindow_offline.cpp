@@ -54,15 +54,10 @@ bool MainWindow::require_program()
 
 bool MainWindow::custom_data_area()
 {
-    const ChipFamily family = current_chip.family();
-    if (family.otp)
-        return false;
-    if (login_flags.config_user && m_package) {
-        // The package keeps no choice of area: an address in the data area was put there.
-        const std::uint32_t address = get_be32(m_package->record.data() + 25);
-        return !family.data_area.empty() && address >= family.data_area.first && address <= family.data_area.last;
-    }
-    return m_offline_write.options().custom_data_area;
+    if (login_flags.config_user && m_package)
+        return package_custom_data_area(*m_package);
+    return !current_chip.family().otp &&
+           m_offline_write.options().custom_data_area;
 }
 
 void MainWindow::hand_worker_operation_mode(bool verify_only)

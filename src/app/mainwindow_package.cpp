@@ -6,9 +6,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <cstring>
-
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
 #include "image/dialog_ini_hex.h"
@@ -16,7 +13,6 @@
 #include "login/login_flags.h"
 #include "options/download_checks.h"
 #include "options/download_record.h"
-#include "options/flash_record.h"
 #include "options/offline_buffers.h"
 #include "options/package_summary.h"
 #include "options/record_bytes.h"
@@ -141,12 +137,7 @@ void MainWindow::import_package()
     m_file_path = path;
     m_file_type = info.suffix();
     install_package_program(package, main_image);
-    voice_store.length = std::uint32_t(package.voice.size());
-    if (!package.voice.isEmpty()) {
-        std::memcpy(voice_store.data.data(), package.voice.constData(), std::size_t(package.voice.size()));
-        voice_store.file_name = info.fileName();
-        encode_voice_block(voice_store.length, voice_store.file_name, voice_store.record_block.data());
-    }
+    install_package_voice(package, info.fileName(), voice_store);
 
     PackageSummaryInput summary;
     summary.record = package.record.data();
@@ -163,12 +154,8 @@ void MainWindow::import_package()
 
 bool MainWindow::take_package_options()
 {
-    unsigned char *record = m_offline.flash_array.data();
-    std::copy(m_package->record.begin(), m_package->record.end(), record);
-    std::fill(record + PACKAGE_RECORD_SIZE, record + FLASH_ARRAY_SIZE, 0);
-    if (m_package->user_data.size() == USER_DATA_SIZE)
-        std::copy(m_package->user_data.begin(), m_package->user_data.end(), m_offline.user_data.begin());
-    m_offline.burn_times_add_array[0] = m_package->burn_times_add;
+    put_package_options(*m_package, m_offline.flash_array.data(), m_offline.user_data.data(),
+                        m_offline.burn_times_add_array.data());
     m_channel_mode = m_package->channel_mode;
     return true;
 }

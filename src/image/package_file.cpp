@@ -3,6 +3,7 @@
 #include "config/chip_family.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
+#include "options/flash_record.h"
 #include "options/offline_buffers.h"
 #include "options/record_bytes.h"
 #include "options/voice_store.h"
@@ -163,6 +164,37 @@ void install_package_program(const Package &package, ImageBuffer &image)
     image.file_name = package.program_name;
     compute_image_crcs(image, package.chip.Crcsign);
     image.state = IMAGE_USABLE;
+}
+
+void put_package_options(const Package &package, unsigned char *flash_array, unsigned char *user_data,
+                         unsigned char *burn_times_add)
+{
+    std::copy(package.record.begin(), package.record.end(), flash_array);
+    std::fill(flash_array + PACKAGE_RECORD_SIZE, flash_array + FLASH_ARRAY_SIZE, 0);
+    if (package.user_data.size() == USER_DATA_SIZE)
+        std::copy(package.user_data.begin(), package.user_data.end(), user_data);
+    *burn_times_add = package.burn_times_add;
+}
+
+bool package_custom_data_area(const Package &package)
+{
+    const ChipFamily family = package.chip.family();
+    const std::uint32_t address = get_be32(package.record.data() + 25);
+    return !family.otp && !family.data_area.empty() && address >= family.data_area.first &&
+           address <= family.data_area.last;
+}
+
+void install_package_voice(const Package &package, const QString &file_name, VoiceStore &store)
+{
+    const auto length = std::uint32_t(package.voice.size());
+    if (length == 0 || store.data.size() < length || store.record_block.size() < RECORD_SIZE) {
+        store.length = 0;
+        return;
+    }
+    std::copy(package.voice.begin(), package.voice.end(), store.data.begin());
+    store.length = length;
+    store.file_name = file_name;
+    encode_voice_block(length, file_name, store.record_block.data());
 }
 
 QString record_chip_name(const unsigned char *record)

@@ -78,6 +78,22 @@ QString read_package(const QByteArray &file, const ChipLookup &lookup, Package &
 // MODBUS one for chips that ask for it) and state usable.
 void install_package_program(const Package &package, ImageBuffer &image);
 
+// What a download of the package takes in place of the options dialog's work: the record
+// (the rest of flash_array, FLASH_ARRAY_SIZE bytes, zero), the user data (USER_DATA_SIZE
+// bytes, when the package has them) and the burn-count flag. The channel mode is the
+// package's own.
+void put_package_options(const Package &package, unsigned char *flash_array, unsigned char *user_data,
+                         unsigned char *burn_times_add);
+
+// Whether the record's custom data lies in the chip's data area, as the options dialog's
+// choice of area put it there (the package keeps no choice of its own).
+bool package_custom_data_area(const Package &package);
+
+struct VoiceStore;
+// The package's voice data into the store the download sends it from, named by the
+// package's file; a package without voice data empties the store.
+void install_package_voice(const Package &package, const QString &file_name, VoiceStore &store);
+
 // The chip name the record names (bytes 208..218) and its text field (219..270).
 QString record_chip_name(const unsigned char *record);
 QString record_text_field(const unsigned char *record);
