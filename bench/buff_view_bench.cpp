@@ -32,17 +32,6 @@ struct Counts {
     int ends = 0;
 };
 
-Form_buff_view::ImageView view_of(const ImageBuffer &image)
-{
-    Form_buff_view::ImageView v;
-    v.data = image.data;
-    v.length = image.length;
-    v.start_address = image.start_address;
-    v.end_address = image.end_address;
-    v.crc16 = image.crc16;
-    return v;
-}
-
 void wait_for_end(Counts &counts, int ends)
 {
     while (counts.ends < ends)
@@ -121,7 +110,7 @@ int main(int argc, char *argv[])
                 counts = Counts();
                 QElapsedTimer timer;
                 timer.start();
-                view.init(chip.chip_type, chip.code_size, view_of(main_image), view_of(read_back_image));
+                view.init(chip.chip_type, chip.code_size, Form_buff_view::ImageView::of(main_image), Form_buff_view::ImageView::of(read_back_image));
                 view.show();
                 int ends = 1;
                 if (units[0] == 'b') {

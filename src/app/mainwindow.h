@@ -182,6 +182,9 @@ private:
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
+    // The open-file dialog of a program, package or encrypted file: the chosen file and its
+    // directory are remembered; a cancelled dialog leaves no program usable (empty result).
+    QString ask_source_file(const QString &caption, const QString &filter);
     // Configuration packages (mainwindow_package.cpp).
     void import_package();
     bool take_package_options();

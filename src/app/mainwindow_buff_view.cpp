@@ -6,21 +6,6 @@
 #include "image/image_buffer.h"
 #include "worker/thread_main.h"
 
-namespace {
-
-Form_buff_view::ImageView view_of(const ImageBuffer &image)
-{
-    Form_buff_view::ImageView v;
-    v.data = image.data;
-    v.length = image.length;
-    v.start_address = image.start_address;
-    v.end_address = image.end_address;
-    v.crc16 = image.crc16;
-    return v;
-}
-
-} // namespace
-
 void MainWindow::connect_buff_view()
 {
     thread_main *w = m_worker;
@@ -41,6 +26,6 @@ void MainWindow::on_pushButton_view_buffer_clicked()
     slot_print_msg(text("OPERATION_TIPS/buff_view"), report_colour(ReportKind::progress));
     m_buff_view.setFixedSize(m_buff_view.size());
     m_buff_view.setWindowModality(Qt::ApplicationModal);
-    m_buff_view.init(current_chip.chip_type, current_chip.code_size, view_of(main_image), view_of(read_back_image));
+    m_buff_view.init(current_chip.chip_type, current_chip.code_size, Form_buff_view::ImageView::of(main_image), Form_buff_view::ImageView::of(read_back_image));
     m_buff_view.show();
 }

@@ -2,7 +2,6 @@
 // back into a download.
 #include "app/mainwindow.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -58,18 +57,10 @@ void MainWindow::slot_clear_key()
 void MainWindow::on_action_file_encryption_triggered()
 {
     m_offline_file_type = char(FileSource::encrypting);
-    if (m_file_open_Qdir_last.isEmpty())
-        m_file_open_Qdir_last = m_files.paths().program_dir;
     const LocalFileKind kind = local_file_kind(current_chip.chip_type);
-    const QString path = ask_open_file(this, text("OPERATION_TIPS/local_file"), m_file_open_Qdir_last, kind.filter);
-    if (path.isEmpty()) {
-        main_image.state = IMAGE_NOT_LOADED;
+    const QString path = ask_source_file(text("OPERATION_TIPS/local_file"), kind.filter);
+    if (path.isEmpty())
         return;
-    }
-    const QFileInfo file(path);
-    m_file_path = path;
-    m_file_type = file.suffix();
-    m_file_open_Qdir_last = file.absolutePath();
     m_package.reset();
     emit signal_file_encryption(path, kind.type);
 }
@@ -94,16 +85,9 @@ void MainWindow::slot_file_encryption_input_successful()
 void MainWindow::on_action_decrypt_triggered()
 {
     m_offline_file_type = char(FileSource::decrypted);
-    const QString path = ask_open_file(this, QStringLiteral("Open"), m_file_open_Qdir_last,
-                                       QStringLiteral("SDF Files(*.SDF *.sdf)"));
-    if (path.isEmpty()) {
-        main_image.state = IMAGE_NOT_LOADED;
+    const QString path = ask_source_file(QStringLiteral("Open"), QStringLiteral("SDF Files(*.SDF *.sdf)"));
+    if (path.isEmpty())
         return;
-    }
-    const QFileInfo file(path);
-    m_file_path = path;
-    m_file_type = file.suffix();
-    m_file_open_Qdir_last = file.absolutePath();
     m_package.reset();
     emit signal_decrypt(m_key, path, QStringLiteral("sdf"));
 }

@@ -104,14 +104,10 @@ void MainWindow::write_package(const QByteArray &bytes)
 
 void MainWindow::import_package()
 {
-    if (m_file_open_Qdir_last.isEmpty())
-        m_file_open_Qdir_last = m_files.paths().program_dir;
-    const QString path = ask_open_file(this, text("OPERATION_TIPS/local_file"), m_file_open_Qdir_last,
-                                       QStringLiteral("Varnel文件(*.varnel *.VARNEL);"));
-    if (path.isEmpty()) {
-        main_image.state = IMAGE_NOT_LOADED;
+    const QString path =
+        ask_source_file(text("OPERATION_TIPS/local_file"), QStringLiteral("Varnel文件(*.varnel *.VARNEL);"));
+    if (path.isEmpty())
         return;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         show_message(QMessageBox::Warning, text("OPERATION_TIPS/log_name"),
@@ -119,7 +115,6 @@ void MainWindow::import_package()
         return;
     }
     const QFileInfo info(path);
-    m_file_open_Qdir_last = info.absolutePath();
     // One byte more than the largest package is enough to refuse a larger file.
     const QByteArray bytes = file.read(qint64(package_size_limit()) + 1);
     Package package;
@@ -134,8 +129,6 @@ void MainWindow::import_package()
         return;
 
     m_offline_file_type = char(FileSource::local);
-    m_file_path = path;
-    m_file_type = info.suffix();
     install_package_program(package, main_image);
     install_package_voice(package, info.fileName(), voice_store);
 

@@ -8,6 +8,17 @@
 #include "image/image_buffer.h"
 #include "ui_form_buff_view.h"
 
+Form_buff_view::ImageView Form_buff_view::ImageView::of(const ImageBuffer &image)
+{
+    ImageView v;
+    v.data = image.data;
+    v.length = image.length;
+    v.start_address = image.start_address;
+    v.end_address = image.end_address;
+    v.crc16 = image.crc16;
+    return v;
+}
+
 Form_buff_view::Form_buff_view(ProgramFiles &files, QWidget *parent)
     : QWidget(parent), ui(new Ui::Form_buff_view), m_files(files)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ProgramFiles;
+struct ImageBuffer;
 class QPlainTextEdit;
 
 namespace Ui {
@@ -31,6 +32,8 @@ public:
         std::uint32_t start_address = 0;
         std::uint32_t end_address = 0;
         std::uint16_t crc16 = 0;
+
+        static ImageView of(const ImageBuffer &image);
     };
 
     // Texts come from files, for as long as the view lives.

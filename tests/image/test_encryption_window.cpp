@@ -74,6 +74,7 @@ QString write_sdf(const QString &path, std::uint32_t key, int cut = 0)
 class TestEncryptionWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void key_button_stores_twice_the_key_plus_five();
     void cleared_only_after_encryption_or_decryption();
     void encryption_writes_the_file();
@@ -88,7 +89,14 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QString m_hex; // the plain program at program_start
 };
+
+void TestEncryptionWindow::initTestCase()
+{
+    m_hex = m_dir.filePath(QStringLiteral("plain.hex"));
+    write_hex_file(m_hex, program_start, program_bytes(program_length));
+}
 
 void TestEncryptionWindow::key_button_stores_twice_the_key_plus_five()
 {
@@ -135,8 +143,7 @@ void TestEncryptionWindow::cleared_only_after_encryption_or_decryption()
 void TestEncryptionWindow::encryption_writes_the_file()
 {
     LoggedInWindow w(chip);
-    const QString hex = m_dir.filePath(QStringLiteral("plain.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
+    const QString hex = m_hex;
     const QString out = m_dir.filePath(QStringLiteral("plain.sdf"));
     QList<FileRequest> asked;
     set_file_handler([&](const FileRequest &r) {
@@ -186,8 +193,7 @@ void TestEncryptionWindow::key_outside_its_range_is_refused()
 {
     QFETCH(QString, key);
     LoggedInWindow w(chip);
-    const QString hex = m_dir.filePath(QStringLiteral("plain.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
+    const QString hex = m_hex;
     int saves = 0;
     set_file_handler([&](const FileRequest &r) {
         saves += r.save ? 1 : 0;
@@ -224,8 +230,7 @@ void TestEncryptionWindow::save_cancelled_or_unwritable()
 {
     QFETCH(QString, name);
     LoggedInWindow w(chip);
-    const QString hex = m_dir.filePath(QStringLiteral("plain.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
+    const QString hex = m_hex;
     const QString out = name.isEmpty() ? QString() : m_dir.filePath(name);
     set_file_handler([&](const FileRequest &r) { return r.save ? out : hex; });
     set_dialog_handler([&](QDialog &d) {
@@ -287,7 +292,6 @@ void TestEncryptionWindow::decrypted_file_downloads_like_its_program()
     const QString hex = m_dir.filePath(QStringLiteral("plain/prog"));
     write_hex_file(hex, program_start, program_bytes(program_length));
     const QString sdf = m_dir.filePath(QStringLiteral("encrypted/prog"));
-    const QString success = QStringLiteral("下载成功");
     // Auto burn and a burn limit of 300, the options the file carries.
     auto choose_options = [](QDialog &d, const QString &key) {
         if (auto *field = d.findChild<QLineEdit *>(QStringLiteral("lineEdit_key")); field && field->isVisibleTo(&d))
@@ -301,19 +305,8 @@ void TestEncryptionWindow::decrypted_file_downloads_like_its_program()
         return d.result();
     };
 
-    QByteArray from_program;
-    {
-        LoggedInWindow w(chip);
-        set_file_handler([&](const FileRequest &) { return hex; });
-        w.trigger("action_local_files");
-        QVERIFY(w.idle());
-        set_dialog_handler([&](QDialog &d) { return choose_options(d, QString()); });
-        const int before = w.received().size();
-        w.click("pushButton_download_to_burner");
-        QVERIFY(w.idle());
-        QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
-        from_program = w.received().mid(before);
-    }
+    const QByteArray from_program = program_download(chip, hex, [&](QDialog &d) { return choose_options(d, QString()); });
+    QVERIFY(!from_program.isEmpty());
 
     LoggedInWindow w(chip);
     const std::uint32_t key = press_key_button(w);
@@ -329,11 +322,7 @@ void TestEncryptionWindow::decrypted_file_downloads_like_its_program()
         d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
         return d.result();
     });
-    const int before = w.received().size();
-    w.trigger("action_decrypt");
-    QVERIFY(w.idle());
-    QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
-    const QByteArray from_file = w.received().mid(before);
+    const QByteArray from_file = w.download_stream([&w] { w.trigger("action_decrypt"); });
     // The decryption's handshake comes first; then the download.
     QVERIFY(from_file.size() > from_program.size());
     QCOMPARE(from_file.right(from_program.size()).toHex(), from_program.toHex());

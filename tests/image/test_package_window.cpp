@@ -21,18 +21,26 @@ const QString chip = QStringLiteral("ZKC-3001");
 constexpr int program_start = 0x1400;
 constexpr int program_length = 0x800;
 
-// Answers the generator's dialog with the program and the output chosen through its
-// buttons, and the options dialog with its defaults (or with what options does).
-struct GeneratorAnswers {
+// The generator run as its user would: the program file (written here) and the output
+// chosen through the dialog's buttons, the options dialog accepted with its defaults (or
+// answered by options).
+struct Generator {
     QString hex;
-    QString out;
+    QString out; // without its ".varnel"
     std::function<void(QDialog &)> options = [](QDialog &d) {
         d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
     };
     int options_dialogs = 0;
     ImageSnapshot loaded;
 
-    void install()
+    Generator(const QTemporaryDir &dir, const QString &out_name)
+        : hex(dir.filePath(QStringLiteral("prog.hex"))), out(dir.filePath(out_name))
+    {
+        write_hex_file(hex, program_start, program_bytes(program_length));
+    }
+    QString package() const { return out + QStringLiteral(".varnel"); }
+
+    bool run(LoggedInWindow &w)
     {
         set_dialog_handler([this](QDialog &d) {
             if (auto *generator = qobject_cast<Dialog_INI_HEX *>(&d)) {
@@ -48,6 +56,8 @@ struct GeneratorAnswers {
             options(d);
             return d.result();
         });
+        w.trigger("action_confige_file");
+        return w.idle();
     }
 };
 
@@ -146,16 +156,10 @@ void TestPackageWindow::generator_needs_both_paths()
 void TestPackageWindow::package_round_trip_and_its_download()
 {
     LoggedInWindow w(chip, 1);
-    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
-    GeneratorAnswers answers;
-    answers.hex = hex;
-    answers.out = m_dir.filePath(QStringLiteral("job"));
-    answers.install();
-    w.trigger("action_confige_file");
-    QVERIFY(w.idle());
+    Generator answers(m_dir, QStringLiteral("job"));
+    QVERIFY(answers.run(w));
 
-    const QString package_path = m_dir.filePath(QStringLiteral("job.varnel"));
+    const QString package_path = answers.package();
     const QByteArray package = file_bytes(package_path);
     QCOMPARE(answers.options_dialogs, 1);
     QCOMPARE(package.size(), 302 + program_length);
@@ -197,43 +201,19 @@ void TestPackageWindow::package_round_trip_and_its_download()
 // the download of the program it was made from, with the same options.
 void TestPackageWindow::imported_package_downloads_like_its_program()
 {
-    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
-    const QString success = QStringLiteral("下载成功");
-    auto accept_options = [](QDialog &d) {
+    Generator answers(m_dir, QStringLiteral("same"));
+    const QByteArray from_program = program_download(chip, answers.hex, [](QDialog &d) {
         d.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->click();
         return d.result();
-    };
-
-    QByteArray from_program;
-    {
-        LoggedInWindow w(chip);
-        set_file_handler([&](const FileRequest &) { return hex; });
-        w.trigger("action_local_files");
-        QVERIFY(w.idle());
-        set_dialog_handler(accept_options);
-        const int before = w.received().size();
-        w.click("pushButton_download_to_burner");
-        QVERIFY(w.idle());
-        QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
-        from_program = w.received().mid(before);
-    }
+    });
+    QVERIFY(!from_program.isEmpty());
 
     LoggedInWindow w(chip, 1);
-    GeneratorAnswers answers;
-    answers.hex = hex;
-    answers.out = m_dir.filePath(QStringLiteral("same"));
-    answers.install();
-    w.trigger("action_confige_file");
-    QVERIFY(w.idle());
-    set_file_handler([&](const FileRequest &) { return answers.out + QStringLiteral(".varnel"); });
+    QVERIFY(answers.run(w));
+    set_file_handler([&](const FileRequest &) { return answers.package(); });
     w.trigger("action_local_files");
     QVERIFY(w.idle());
-    const int before = w.received().size();
-    w.click("pushButton_download_to_burner");
-    QVERIFY(w.idle());
-    QVERIFY2(w.lines().contains(success), qPrintable(w.log()->toPlainText()));
-    const QByteArray from_package = w.received().mid(before);
+    const QByteArray from_package = w.download_stream([&w] { w.click("pushButton_download_to_burner"); });
     // The program's bytes are in the stream, each followed by its bit count.
     QVERIFY(from_package.contains(QByteArray::fromHex("03020801")));
     QCOMPARE(from_package.toHex(), from_program.toHex());
@@ -252,11 +232,7 @@ void TestPackageWindow::generation_refused_or_cancelled_writes_nothing()
     QFETCH(bool, calibration_in_program);
     QFETCH(bool, usable_after);
     LoggedInWindow w(chip, 1);
-    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
-    GeneratorAnswers answers;
-    answers.hex = hex;
-    answers.out = m_dir.filePath(QStringLiteral("refused"));
+    Generator answers(m_dir, QStringLiteral("refused"));
     if (calibration_in_program) {
         answers.options = [](QDialog &d) {
             d.findChild<QCheckBox *>(QStringLiteral("checkBox_temperature_calibra"))->click();
@@ -266,10 +242,8 @@ void TestPackageWindow::generation_refused_or_cancelled_writes_nothing()
     } else {
         answers.options = [](QDialog &d) { d.reject(); };
     }
-    answers.install();
-    w.trigger("action_confige_file");
-    QVERIFY(w.idle());
-    QVERIFY(!QFile::exists(answers.out + QStringLiteral(".varnel")));
+    QVERIFY(answers.run(w));
+    QVERIFY(!QFile::exists(answers.package()));
     QCOMPARE(image_usable(main_image), usable_after);
     if (calibration_in_program) {
         QCOMPARE(w.last_line(), w.text("OPERATION_TIPS/tem_ca_over"));
@@ -280,20 +254,14 @@ void TestPackageWindow::generation_refused_or_cancelled_writes_nothing()
 void TestPackageWindow::unwritable_output_folder()
 {
     LoggedInWindow w(chip, 1);
-    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
-    GeneratorAnswers answers;
-    answers.hex = hex;
-    answers.out = m_dir.filePath(QStringLiteral("missing/job"));
-    answers.install();
+    Generator answers(m_dir, QStringLiteral("missing/job"));
     QStringList shown;
     set_message_handler([&](const MessageRequest &r) {
         shown << r.text;
         return QMessageBox::Ok;
     });
-    w.trigger("action_confige_file");
-    QVERIFY(w.idle());
-    QCOMPARE(shown, QStringList{answers.out + QStringLiteral(".varnel文件创建失败，请检查目录权限")});
+    QVERIFY(answers.run(w));
+    QCOMPARE(shown, QStringList{answers.package() + QStringLiteral("文件创建失败，请检查目录权限")});
     QVERIFY(!QDir(m_dir.filePath(QStringLiteral("missing"))).exists());
     // The attempt used the program up.
     QCOMPARE(int(main_image.state), int(IMAGE_EMPTY));
@@ -302,19 +270,13 @@ void TestPackageWindow::unwritable_output_folder()
 void TestPackageWindow::refused_package_leaves_the_image()
 {
     LoggedInWindow w(chip, 1);
-    const QString hex = m_dir.filePath(QStringLiteral("prog.hex"));
-    write_hex_file(hex, program_start, program_bytes(program_length));
-    GeneratorAnswers answers;
-    answers.hex = hex;
-    answers.out = m_dir.filePath(QStringLiteral("whole"));
-    answers.install();
-    w.trigger("action_confige_file");
-    QVERIFY(w.idle());
-    const QByteArray whole = file_bytes(answers.out + QStringLiteral(".varnel"));
+    Generator answers(m_dir, QStringLiteral("whole"));
+    QVERIFY(answers.run(w));
+    const QByteArray whole = file_bytes(answers.package());
     QVERIFY(!whole.isEmpty());
 
     // Import it once, then a copy cut short: the first import's image stays as it was.
-    set_file_handler([&](const FileRequest &) { return answers.out + QStringLiteral(".varnel"); });
+    set_file_handler([&](const FileRequest &) { return answers.package(); });
     w.trigger("action_local_files");
     const ImageSnapshot before = ImageSnapshot::of(main_image);
     const QString cut = m_dir.filePath(QStringLiteral("cut.varnel"));

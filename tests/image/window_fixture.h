@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <vector>
 
 #include "app/mainwindow.h"
@@ -59,6 +60,16 @@ public:
     bool idle() { return wait_until_idle(window); }
     // Every byte the programmer took so far.
     QByteArray received() const { return sim->device(0)->received(); }
+    // The bytes the programmer takes from the start of step until the worker is done; empty
+    // when no download succeeded meanwhile.
+    QByteArray download_stream(const std::function<void()> &step)
+    {
+        const int before = received().size();
+        step();
+        if (!idle() || !lines().contains(QStringLiteral("下载成功")))
+            return {};
+        return received().mid(before);
+    }
 
     SimD2xx *sim = nullptr;
     MainWindow window;
@@ -111,3 +122,16 @@ struct ImageSnapshot {
                data == o.data;
     }
 };
+
+// The bytes the programmer takes for a download of a program file, loaded through the file
+// menu, with the options the dialog handler chooses; empty when the download failed.
+inline QByteArray program_download(const QString &chip, const QString &hex, const DialogHandler &choose)
+{
+    LoggedInWindow w(chip);
+    set_file_handler([hex](const FileRequest &) { return hex; });
+    w.trigger("action_local_files");
+    if (!w.idle() || !image_usable(main_image))
+        return {};
+    set_dialog_handler(choose);
+    return w.download_stream([&w] { w.click("pushButton_download_to_burner"); });
+}
