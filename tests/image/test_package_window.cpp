@@ -75,6 +75,7 @@ private slots:
     void generator_dialog_data();
     void generator_dialog();
     void generator_needs_both_paths();
+    void generator_cancelled_at_each_step_loads_nothing();
     void package_round_trip_and_its_download();
     void imported_package_downloads_like_its_program();
     void generation_refused_or_cancelled_writes_nothing_data();
@@ -151,6 +152,26 @@ void TestPackageWindow::generator_needs_both_paths()
     set_message_handler(nullptr);
     QCOMPARE(shown, (QStringList{"请输入配置文件的输出路径", "请导入要生成配置文件的HEX/IHEX文件"}));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestPackageWindow::generator_cancelled_at_each_step_loads_nothing()
+{
+    LoggedInWindow w(chip, 1);
+    QSignalSpy loads(&w.window, &MainWindow::signal_local_files);
+    set_file_handler([](const FileRequest &) { return QString(); });
+    set_dialog_handler([](QDialog &d) {
+        // Both file dialogs cancelled leave the dialog as it was; then Cancel.
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_hex"))->click();
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_create"))->click();
+        auto *generator = qobject_cast<Dialog_INI_HEX *>(&d);
+        if (!generator->hex_path().isEmpty() || !generator->output_path().isEmpty())
+            return int(QDialog::Accepted);
+        d.findChild<QPushButton *>(QStringLiteral("pushButton_CANCLE"))->click();
+        return d.result();
+    });
+    w.trigger("action_confige_file");
+    QVERIFY(w.idle());
+    QCOMPARE(loads.count(), 0);
 }
 
 void TestPackageWindow::package_round_trip_and_its_download()
