@@ -3,7 +3,6 @@
 #include "app/mainwindow.h"
 
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "image/image_buffer.h"
 #include "image/local_file_kind.h"
 #include "image/sdf_file.h"
+#include "image/whole_file.h"
 #include "options/keyed_options.h"
 #include "options/offline_buffers.h"
 #include "ui/prompts.h"
@@ -23,13 +23,6 @@ bool in_encryption_mode(char file_type)
 {
     const FileSource source = file_source(file_type);
     return source == FileSource::encrypting || source == FileSource::decrypted;
-}
-
-// Written beside the target and renamed at the end: a failed write leaves no half file.
-bool write_whole_file(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
@@ -75,7 +68,7 @@ void MainWindow::slot_file_encryption_input_successful()
     const QByteArray file = build_sdf(record, main_image, m_offline.hex_key);
     const QString path = ask_save_file(nullptr, QStringLiteral("Save File"), QString(),
                                        QStringLiteral("Settings files (*.sdf)"));
-    if (path.isEmpty() || file.isEmpty() || !write_whole_file(path, file)) {
+    if (path.isEmpty() || file.isEmpty() || write_whole_file(path, file) != WholeFileWrite::written) {
         slot_print_msg(text("OPERATION_TIPS/file_encry_fail"), report_colour(ReportKind::error));
         return;
     }

@@ -4,12 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
 #include "image/dialog_ini_hex.h"
 #include "image/image_buffer.h"
+#include "image/whole_file.h"
 #include "login/login_flags.h"
 #include "options/download_checks.h"
 #include "options/download_record.h"
@@ -19,17 +19,6 @@
 #include "options/voice_store.h"
 #include "ui/prompts.h"
 #include "ui_mainwindow.h"
-
-namespace {
-
-// The channel mode a package keeps: the voice chips' voice data takes channels 2 and 4.
-int package_channel_mode(const unsigned char *record, int channel_mode)
-{
-    const bool voice = chip_family(record[9]).voice && get_be32(record + 287) != 0xFFFFFFFF;
-    return voice ? 2 : channel_mode;
-}
-
-} // namespace
 
 void MainWindow::on_action_confige_file_triggered()
 {
@@ -85,21 +74,19 @@ void MainWindow::slot_ini_hex_open_ini()
 void MainWindow::write_package(const QByteArray &bytes)
 {
     const QString title = text("OPERATION_TIPS/log_name");
-    // Written beside the target and renamed at the end, so that a failed write leaves
-    // the old file, or none, and never half a package.
-    QSaveFile file(m_ini_out_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        show_message(QMessageBox::Warning, title, m_ini_out_path + QStringLiteral("文件创建失败，请检查目录权限"),
-                     QMessageBox::Ok, this);
-        return;
-    }
-    if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
-        show_message(QMessageBox::Warning, title, QStringLiteral("文件写入失败，数据未完全写入"), QMessageBox::Ok,
+    switch (bytes.isEmpty() ? WholeFileWrite::not_written : write_whole_file(m_ini_out_path, bytes)) {
+    case WholeFileWrite::written:
+        slot_print_msg(text("OPERATION_TIPS/package_written"), report_colour(ReportKind::progress));
+        slot_print_msg(m_ini_out_path, report_colour(ReportKind::path));
+        break;
+    case WholeFileWrite::not_created:
+        show_message(QMessageBox::Warning, title, m_ini_out_path + package_not_created_text(), QMessageBox::Ok,
                      this);
-        return;
+        break;
+    case WholeFileWrite::not_written:
+        show_message(QMessageBox::Warning, title, package_not_written_text(), QMessageBox::Ok, this);
+        break;
     }
-    slot_print_msg(text("OPERATION_TIPS/package_written"), report_colour(ReportKind::progress));
-    slot_print_msg(m_ini_out_path, report_colour(ReportKind::path));
 }
 
 void MainWindow::import_package()

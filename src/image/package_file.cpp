@@ -58,6 +58,12 @@ bool decode_program_range(const unsigned char *record, const ChipSettings &chip,
 
 } // namespace
 
+int package_channel_mode(const unsigned char *record, int channel_mode)
+{
+    const bool voice = chip_family(record[9]).voice && get_be32(record + VOICE_LENGTH_FIELD) != 0xFFFFFFFF;
+    return voice ? 2 : channel_mode;
+}
+
 bool package_has_voice(const unsigned char *record, int channel_mode)
 {
     return chip_family(record[9]).voice && channel_mode != 0;

@@ -43,6 +43,21 @@ struct PackageSource {
 // its buffer (a program outside its array, less voice data than the record names).
 QByteArray build_package(const PackageSource &source);
 
+// The channel mode a package keeps: 2 when the record carries voice data (a voice chip's
+// voice data takes channels 2 and 4), else the channel mode given.
+int package_channel_mode(const unsigned char *record, int channel_mode);
+
+// What is said of a package that cannot be written: after its path when the file cannot
+// be created, alone when not all of it was written.
+inline QString package_not_created_text()
+{
+    return QStringLiteral("文件创建失败，请检查目录权限");
+}
+inline QString package_not_written_text()
+{
+    return QStringLiteral("文件写入失败，数据未完全写入");
+}
+
 // Whether the record carries the voice data for the channel mode given.
 bool package_has_voice(const unsigned char *record, int channel_mode);
 
