@@ -53,7 +53,7 @@ const OperatingButton operating_buttons[] = {
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_files(QCoreApplication::applicationDirPath()),
-      m_offline_write(m_files), m_offline_write_otp(m_files), m_buff_view(m_files)
+      m_offline_write(m_files), m_offline_write_otp(m_files), m_form_web_files(m_files), m_buff_view(m_files)
 {
     ensure_pictures_loaded();
     register_meta_types();
@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     connect_worker();
     connect_offline_dialogs();
+    connect_web();
     connect_buff_view();
     connect(&m_progress_timer, &QTimer::timeout, this, &MainWindow::slot_progress_bar_timer);
 
@@ -623,11 +624,6 @@ void MainWindow::slot_change_input_file()
 }
 
 // Operations of the subsystems still to come.
-void MainWindow::slot_web_files() {}
-void MainWindow::slot_web_dialog_close() {}
-void MainWindow::slot_web_download_to_burner_clicked(bool, uint, bool, uint, bool, double, bool, int) {}
-void MainWindow::slot_update_soft(QString, QString, QString) {}
-void MainWindow::slot_down_soft_successful(QString) {}
 void MainWindow::slot_firmware_update_tip() {}
 
 void MainWindow::slot_update_msg_data(QString) {}

@@ -9,11 +9,13 @@
 
 #include "app/dialog_interface_description.h"
 #include "config/program_files.h"
+#include "net/form_web_files.h"
 #include "image/form_buff_view.h"
 #include "image/package_file.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
+#include "options/web_options.h"
 
 class QScrollBar;
 class QSettings;
@@ -112,6 +114,7 @@ public slots:
     void slot_change_input_file();
     void slot_clear_key();
     void slot_firmware_update_tip();
+    void slot_update_dialog_click_ok();
     // Configuration packages: the loaded program goes into a package (mainwindow_package.cpp).
     void slot_ini_hex_open_ini();
 
@@ -141,6 +144,8 @@ private slots:
     void on_pushButton_verify_burner_clicked();
     // Program image: opening a local program file.
     void on_action_local_files_triggered();
+    // Web burn files (mainwindow_web.cpp).
+    void on_action_web_files_triggered();
     // Configuration packages, encrypted program files and the buffer view
     // (mainwindow_package.cpp, mainwindow_encryption.cpp, mainwindow_buff_view.cpp).
     void on_action_confige_file_triggered();
@@ -182,6 +187,10 @@ private:
     bool custom_data_area();
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
+    // Web burn files and the software update (mainwindow_web.cpp).
+    void connect_web();
+    void preset_web_options();
+    void finish_web_record(unsigned char *record);
     // The open-file dialog of a program, package or encrypted file: the chosen file and its
     // directory are remembered; a cancelled dialog leaves no program usable (empty result).
     QString ask_source_file(const QString &caption, const QString &filter);
@@ -234,6 +243,11 @@ private:
     int m_channel_mode = 0;
     // A download was sent in this run: the worker verifies against what it sent.
     bool m_project_sent = false;
+    // Web burn files: the form, and the server's settings while their download is prepared.
+    Form_web_files m_form_web_files;
+    std::optional<WebBurnSettings> m_web_download;
+    // The program file the update dialog offers.
+    QString m_update_name;
     // Configuration packages: the program file and the package file of the generator, and
     // the imported package, whose record a download sends in place of the options dialog's.
     QString m_ini_hex_path;

@@ -74,6 +74,8 @@ bool MainWindow::take_download_options()
 {
     if (login_flags.config_user && m_package)
         return take_package_options();
+    if (m_web_download)
+        preset_web_options();
     return run_offline_dialog();
 }
 
@@ -93,6 +95,7 @@ void MainWindow::download_to_burner()
     slot_print_msg(text("OPERATION_TIPS/load_burnner"), report_colour(ReportKind::progress));
     slot_progress_bar(true);
     complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
+    finish_web_record(record);
     hand_worker_operation_mode(false);
     m_project_sent = true;
     const bool otp = current_chip.family().otp;

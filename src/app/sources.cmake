@@ -13,4 +13,5 @@ list(APPEND OMBREL_GUI_SOURCES
   app/mainwindow_offline.cpp
   app/mainwindow_files.cpp
   app/window_size.cpp
-  app/startup.cpp)
+  app/startup.cpp
+  app/mainwindow_web.cpp)

@@ -294,6 +294,13 @@ int highest_chip_type()
 
 int chip_type_for_model(const QString &model)
 {
+    return model_chip_type(model).value_or(1);
+}
+
+std::optional<int> model_chip_type(const QString &model)
+{
     const ChipModel *m = find_model(model);
-    return m ? m->chip_type : 1;
+    if (!m)
+        return std::nullopt;
+    return m->chip_type;
 }

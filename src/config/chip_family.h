@@ -125,3 +125,5 @@ int highest_chip_type();
 
 // chip_type of a chip model named by the web service; 1 for a name the table lacks.
 int chip_type_for_model(const QString &model);
+// The same, without a value for a name the table lacks.
+std::optional<int> model_chip_type(const QString &model);

@@ -41,6 +41,16 @@ bool copy_file(const QString &from, const QString &to, bool replace)
     return true;
 }
 
+// The user configuration may hold the web service's password: only its owner may read it.
+bool copy_user_conf(const UserPaths &paths, bool replace)
+{
+    const bool copied = copy_file(paths.master_conf_file, paths.user_conf_file, replace);
+    const bool owner_only = !QFile::exists(paths.user_conf_file) ||
+                            QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner | QFile::WriteOwner |
+                                                                            QFile::ReadUser | QFile::WriteUser);
+    return copied && owner_only;
+}
+
 } // namespace
 
 QString per_user_dir()
@@ -73,13 +83,13 @@ UserPaths compute_user_paths(const QString &program_dir)
 void ensure_user_copies(const UserPaths &paths)
 {
     copy_file(paths.master_chip_file, paths.user_chip_file, false);
-    copy_file(paths.master_conf_file, paths.user_conf_file, false);
+    copy_user_conf(paths, false);
 }
 
 bool replace_user_copies(const UserPaths &paths)
 {
     const bool chip = copy_file(paths.master_chip_file, paths.user_chip_file, true);
-    const bool conf = copy_file(paths.master_conf_file, paths.user_conf_file, true);
+    const bool conf = copy_user_conf(paths, true);
     return chip && conf;
 }
 

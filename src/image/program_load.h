@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "platform/regular_file.h"
@@ -14,3 +15,8 @@ struct ImageBuffer;
 // numbers. The outcome is record.state; the result names a problem with the file itself.
 FileRead load_program_file(const QString &path, const QString &type, ImageBuffer &record, const ChipSettings &chip,
                            bool check_code_size);
+
+// The same for HEX text that came from elsewhere (a web service): the text is parsed as a
+// file of that text would be (more than HEX_FILE_LIMIT bytes are a format error), and
+// file_name is left to the caller.
+void load_program_text(const QByteArray &text, ImageBuffer &record, const ChipSettings &chip, bool check_code_size);

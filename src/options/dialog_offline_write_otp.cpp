@@ -101,12 +101,19 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
     ui->comboBox_jingdu->clear();
     ui->comboBox_jingdu->addItems(otp_accuracy_items(m_wide_range));
     start_otp_options(m_options, m_source, ui->comboBox_jingdu->count());
+    const OtpOptions preset = m_options;
     QStringList channel_texts;
     // A decrypted file brings its own options, which the dialog opens on.
     if (m_source == FileSource::decrypted)
         channel_texts = otp_channel_texts(m_options);
     else
         load_otp_settings(m_files.user_conf(), m_options, channel_texts);
+    // A web burn file brings its own calibration addresses and burn count.
+    if (m_source == FileSource::web) {
+        m_options.temp_address = preset.temp_address;
+        m_options.fre_address = preset.fre_address;
+        m_options.burn_count = preset.burn_count;
+    }
 
     const OtpAvailability available = otp_availability(m_source);
     ui->checkBox_burn_times->setEnabled(!available.burn_limit_forced);

@@ -24,7 +24,8 @@ list(APPEND OMBREL_CORE_SOURCES
   options/temp_firmware.cpp
   options/verify_report.cpp
   options/verify_listing.cpp
-  options/stored_data_check.cpp)
+  options/stored_data_check.cpp
+  options/web_options.cpp)
 list(APPEND OMBREL_GUI_SOURCES
   options/dialog_offline_write_protect.cpp
   options/dialog_offline_custom_erase.cpp

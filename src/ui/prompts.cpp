@@ -15,6 +15,8 @@ DialogHandler dialog_handler;
 FileHandler file_handler;
 DocumentHandler document_handler;
 RestartHandler restart_handler;
+ProgramStartHandler program_start_handler;
+QuitHandler quit_handler;
 
 } // namespace
 
@@ -91,4 +93,28 @@ void set_document_handler(DocumentHandler handler)
 void set_restart_handler(RestartHandler handler)
 {
     restart_handler = std::move(handler);
+}
+
+bool start_program(const QString &program)
+{
+    if (program_start_handler)
+        return program_start_handler(program);
+    return QProcess::startDetached(program, {}, QCoreApplication::applicationDirPath());
+}
+
+void quit_application()
+{
+    if (quit_handler)
+        return quit_handler();
+    QCoreApplication::quit();
+}
+
+void set_program_start_handler(ProgramStartHandler handler)
+{
+    program_start_handler = std::move(handler);
+}
+
+void set_quit_handler(QuitHandler handler)
+{
+    quit_handler = std::move(handler);
 }

@@ -45,9 +45,19 @@ bool open_document(const QString &path);
 using RestartHandler = std::function<bool()>;
 bool restart_program();
 
+// Starts another program, detached, in the program's directory (a downloaded update).
+using ProgramStartHandler = std::function<bool(const QString &program)>;
+bool start_program(const QString &program);
+
+// Ends the application's event loops, so that the program quits.
+using QuitHandler = std::function<void()>;
+void quit_application();
+
 // Tests install handlers; an empty handler restores the real boxes and dialogs.
 void set_message_handler(MessageHandler handler);
 void set_dialog_handler(DialogHandler handler);
 void set_file_handler(FileHandler handler);
 void set_document_handler(DocumentHandler handler);
 void set_restart_handler(RestartHandler handler);
+void set_program_start_handler(ProgramStartHandler handler);
+void set_quit_handler(QuitHandler handler);

@@ -17,6 +17,9 @@ public:
 
     // The request did not succeed; called on the path that ends it.
     void fail(RequestOutcome outcome = RequestOutcome::failed);
+    // The request goes on when a reply arrives: this scope reports nothing, and the reply's
+    // handler opens its own scope, which reports the end. Only the outermost scope may.
+    void continue_later();
 
 private:
     thread_main &m_worker;

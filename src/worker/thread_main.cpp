@@ -27,6 +27,10 @@ RequestScope::RequestScope(thread_main &worker) : m_worker(worker)
 RequestScope::~RequestScope()
 {
     if (--m_worker.m_request_depth == 0) {
+        if (m_worker.m_request_continues) {
+            m_worker.m_request_continues = false;
+            return;
+        }
         m_worker.m_last_outcome = m_worker.m_outcome;
         emit m_worker.signal_request_finished(m_worker.m_outcome);
     }
@@ -35,6 +39,12 @@ RequestScope::~RequestScope()
 void RequestScope::fail(RequestOutcome outcome)
 {
     m_worker.m_outcome = std::max(m_worker.m_outcome, outcome);
+}
+
+void RequestScope::continue_later()
+{
+    if (m_worker.m_request_depth == 1)
+        m_worker.m_request_continues = true;
 }
 
 QString thread_main::text(const QString &key) const

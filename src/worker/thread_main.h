@@ -1,16 +1,23 @@
 #pragma once
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QObject>
+#include <QPointer>
+#include <QSaveFile>
 #include <QString>
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "config/chip_settings.h"
 #include "config/texts.h"
 #include "link/programmer_link.h"
+#include "net/update_description.h"
+#include "net/version_reply.h"
 #include "options/download_record.h"
 #include "options/header_fields.h"
 #include "options/record_bytes.h"
@@ -19,7 +26,12 @@
 #include "worker/request_outcome.h"
 #include "platform/regular_file.h"
 
+class HttpFetch;
+class QIODevice;
+class QNetworkAccessManager;
 class QSettings;
+class RequestScope;
+struct ImageBuffer;
 
 // The worker: runs every programmer, file and network operation in its own thread,
 // one at a time in the order of the window's signals, and reports through signals.
@@ -49,6 +61,8 @@ public:
     RequestOutcome last_request_outcome() const { return m_last_outcome; }
     // Held by a web-file request: a connection made meanwhile starts no firmware update.
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
+    // How long a web request may receive nothing before it ends with the time-out text.
+    void set_transfer_timeout(int ms) { m_transfer_timeout_ms = ms; }
 
 signals:
     void signal_print_msg(QString msg, QColor color);
@@ -140,7 +154,7 @@ private:
 
     // Program image: loading the user's program file and reporting the outcome.
     bool load_user_program(const QString &file_path, const QString &file_type, bool check_code_size);
-    bool report_image_load(const QString &file_path, const FileRead &read);
+    bool report_image_load(const ImageBuffer &record, const QString &file_path, const FileRead &read);
 
     // Download, verification and voice data (thread_main_download.cpp, _verify.cpp,
     // _voice.cpp). Each step that fails prints its one key and returns false.
@@ -168,6 +182,31 @@ private:
     // Connection handshake.
     void print_status_report(const unsigned char (&record)[16]);
     void run_firmware_checks(unsigned char kind_byte);
+    void start_family_firmware_if_unsuited(unsigned char kind_byte);
+
+    // Web services: one request in flight at a time (thread_main_web.cpp for the burn
+    // files, thread_main_update.cpp for the software update).
+    QNetworkAccessManager &network();
+    HttpFetch *start_fetch(const QString &url, qint64 max_bytes, QIODevice *sink = nullptr,
+                           QCryptographicHash *hash = nullptr);
+    HttpFetch *take_fetch();
+    bool fetch_pending() const;
+    QString fetch_error_text(const HttpFetch &fetch) const;
+    QString web_setting(const char *key) const;
+    QString literal(const char *chinese, const char *english) const;
+    void end_web_request(RequestScope &request, const QString &tip);
+    // Starts a request of the burn-file service at the address url_for makes of the
+    // setting, its end going to handler; false, with the request ended, when the setting
+    // is missing or makes no address.
+    bool start_web_files_request(RequestScope &request, const std::function<QString(const QString &)> &url_for,
+                                 qint64 max_bytes, void (thread_main::*handler)());
+    void on_version_reply();
+    void on_burn_file_reply();
+    bool adopt_web_image(const ImageBuffer &loaded);
+    void web_firmware_check();
+    int next_update_counter();
+    void end_update_download(RequestScope &request, const QString &tip, RequestOutcome outcome);
+    void on_update_program_reply();
 
     std::shared_ptr<const Texts> m_texts;
     QString m_conf_path;
@@ -184,8 +223,27 @@ private:
     // True while a web-file request is running; the connection then starts no firmware update.
     bool m_web_request_busy = false;
     int m_family_firmware_starts = 0;
+    // Web services.
+    QNetworkAccessManager *m_network = nullptr;
+    QPointer<HttpFetch> m_fetch;
+    int m_transfer_timeout_ms = 30000;
+    // Appended to each request so that no cache answers: one counter per burn-file request
+    // kind from 0, and one for the update's requests from a time-seeded start.
+    int m_version_counter = 0;
+    int m_burn_file_counter = 0;
+    std::optional<int> m_update_counter;
+    // The last version reply that named a chip, waiting for its burn file.
+    std::optional<VersionReply> m_web_version;
+    int m_web_burn_count = 0;
+    // The last update description, and the program file being downloaded.
+    std::optional<UpdateDescription> m_update_offer;
+    QString m_update_name;
+    std::unique_ptr<QSaveFile> m_update_file;
+    std::unique_ptr<QCryptographicHash> m_update_hash;
     // Depth of the request slots running now; the outermost one reports the end.
     int m_request_depth = 0;
+    // Set by RequestScope::continue_later: the outermost scope leaves the report to a reply.
+    bool m_request_continues = false;
     RequestOutcome m_outcome = RequestOutcome::succeeded;
     RequestOutcome m_last_outcome = RequestOutcome::succeeded;
 };

@@ -91,11 +91,15 @@ void thread_main::run_firmware_checks(unsigned char kind_byte)
     }
     if (m_web_request_busy)
         return;
-    const bool suits = kind_byte == m_chip.family().firmware_kind;
-    if (!suits) {
-        ++m_family_firmware_starts;
-        slot_firmware_update();
-    }
+    start_family_firmware_if_unsuited(kind_byte);
+}
+
+void thread_main::start_family_firmware_if_unsuited(unsigned char kind_byte)
+{
+    if (kind_byte == m_chip.family().firmware_kind)
+        return;
+    ++m_family_firmware_starts;
+    slot_firmware_update();
 }
 
 void thread_main::slot_connect_writer()

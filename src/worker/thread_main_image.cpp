@@ -43,13 +43,13 @@ void thread_main::slot_change_input_file_thread(QString, QString, int)
 bool thread_main::load_user_program(const QString &file_path, const QString &file_type, bool check_code_size)
 {
     const FileRead read = load_program_file(file_path, file_type, main_image, m_chip, check_code_size);
-    return report_image_load(file_path, read);
+    return report_image_load(main_image, file_path, read);
 }
 
-bool thread_main::report_image_load(const QString &file_path, const FileRead &read)
+bool thread_main::report_image_load(const ImageBuffer &record, const QString &file_path, const FileRead &read)
 {
     const char *error_key = nullptr;
-    switch (main_image.state) {
+    switch (record.state) {
     case IMAGE_USABLE:
     case IMAGE_USABLE_RESERVED:
         break;
@@ -84,12 +84,12 @@ bool thread_main::report_image_load(const QString &file_path, const FileRead &re
     const QColor black = report_colour(ReportKind::progress);
     print_key(QStringLiteral("OPERATION_TIPS/files_input_successful"), black);
     emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/address_start")) +
-                              QString::asprintf("0x%05x", main_image.start_address),
+                              QString::asprintf("0x%05x", record.start_address),
                           black);
     emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/end_address")) +
-                              QString::asprintf("0x%05x", main_image.end_address),
+                              QString::asprintf("0x%05x", record.end_address),
                           black);
-    emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/check_number")) + QString::number(main_image.crc16),
+    emit signal_print_msg(text(QStringLiteral("OPERATION_TIPS/check_number")) + QString::number(record.crc16),
                           black);
     emit signal_print_msg(file_path, report_colour(ReportKind::path));
     emit signal_input_files_msg(file_path);

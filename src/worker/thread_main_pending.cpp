@@ -22,37 +22,12 @@ void thread_main::slot_clear_writer()
     RequestScope request(*this);
 }
 
-void thread_main::slot_view_update()
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_update_software(QString)
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_view_custom_data()
 {
     RequestScope request(*this);
 }
 
-void thread_main::slot_web_files(int, int, QString, QString)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_hex_web_data(int, int, QString, QString, QString)
-{
-    RequestScope request(*this);
-}
-
 void thread_main::slot_operate(bool, bool, bool, bool, bool)
-{
-    RequestScope request(*this);
-}
-
-void thread_main::slot_download_update_ini_msg_finish()
 {
     RequestScope request(*this);
 }
