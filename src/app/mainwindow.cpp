@@ -22,6 +22,7 @@
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
+#include "image/file_key.h"
 #include "image/image_buffer.h"
 #include "login/login_flags.h"
 #include "options/voice_store.h"
@@ -52,7 +53,7 @@ const OperatingButton operating_buttons[] = {
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_files(QCoreApplication::applicationDirPath()),
-      m_offline_write(m_files), m_offline_write_otp(m_files), m_form_web_files(m_files)
+      m_offline_write(m_files), m_offline_write_otp(m_files), m_form_web_files(m_files), m_buff_view(m_files)
 {
     ensure_pictures_loaded();
     register_meta_types();
@@ -99,6 +100,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_worker();
     connect_offline_dialogs();
     connect_web();
+    connect_buff_view();
     connect(&m_progress_timer, &QTimer::timeout, this, &MainWindow::slot_progress_bar_timer);
 
     allocate_offline_buffers();
@@ -191,6 +193,7 @@ void MainWindow::connect_worker()
     connect(w, &thread_main::signal_web_file_chip_nane, this, &MainWindow::slot_web_file_chip_nane);
     connect(w, &thread_main::signal_firmware_update_tip, this, &MainWindow::slot_firmware_update_tip);
     connect(w, &thread_main::signal_control_enable, this, &MainWindow::slot_control_enable);
+    connect(w, &thread_main::signal_ini_hex_open_ini, this, &MainWindow::slot_ini_hex_open_ini);
 }
 
 void MainWindow::apply_window_texts()
@@ -315,7 +318,7 @@ void MainWindow::slot_init()
     for (QAction *a : {ui->action_view_update, ui->action_no_tip, ui->action_tip_update})
         a->setEnabled(!line_mode);
 
-    m_flash_self = m_files.user_conf().value(QStringLiteral("OFFLINE/flash_self")).toUInt();
+    m_key = file_key_from_setting(m_files.user_conf().value(QStringLiteral("OFFLINE/flash_self")).toUInt());
 
     if (!line_mode && m_update_prompt)
         emit signal_view_update();
@@ -620,8 +623,5 @@ void MainWindow::slot_change_input_file()
     slot_print_msg(text("LOGIN/file_type_input_error"), Qt::red);
 }
 
-// Operations of the subsystems still to come.
-void MainWindow::slot_file_encryption_input_successful() {}
-void MainWindow::slot_encryption_data(unsigned char *, QString) {}
-void MainWindow::slot_clear_key() {}
+// The worker reports update messages here; the window shows them elsewhere.
 void MainWindow::slot_update_msg_data(QString) {}

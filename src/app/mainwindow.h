@@ -10,6 +10,8 @@
 #include "app/dialog_interface_description.h"
 #include "config/program_files.h"
 #include "net/form_web_files.h"
+#include "image/form_buff_view.h"
+#include "image/package_file.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"
@@ -114,6 +116,8 @@ public slots:
     void slot_clear_key();
     void slot_firmware_update_tip();
     void slot_update_dialog_click_ok();
+    // Configuration packages: the loaded program goes into a package (mainwindow_package.cpp).
+    void slot_ini_hex_open_ini();
 
 private slots:
     void on_comboBox_chip_currentIndexChanged(const QString &name);
@@ -143,6 +147,13 @@ private slots:
     void on_action_local_files_triggered();
     // Web burn files (mainwindow_web.cpp).
     void on_action_web_files_triggered();
+    // Configuration packages, encrypted program files and the buffer view
+    // (mainwindow_package.cpp, mainwindow_encryption.cpp, mainwindow_buff_view.cpp).
+    void on_action_confige_file_triggered();
+    void on_action_file_encryption_triggered();
+    void on_action_decrypt_triggered();
+    void on_pushButton_key_clicked();
+    void on_pushButton_view_buffer_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -182,6 +193,20 @@ private:
     void connect_web();
     void preset_web_options();
     void finish_web_record(unsigned char *record);
+    // The open-file dialog of a program, package or encrypted file: the chosen file and its
+    // directory are remembered; a cancelled dialog leaves no program usable (empty result).
+    QString ask_source_file(const QString &caption, const QString &filter);
+    // Configuration packages (mainwindow_package.cpp).
+    void import_package();
+    bool take_package_options();
+    void write_package(const QByteArray &bytes);
+    // Makes the chip current without what an operator's choice starts (a connection, the
+    // loaded image given up): an imported package names its chip.
+    bool select_chip_quietly(const QString &name);
+    // Encrypted program files (mainwindow_encryption.cpp).
+    void store_key(std::uint32_t key, const QString &setting);
+    // Buffer view (mainwindow_buff_view.cpp).
+    void connect_buff_view();
 
     Ui::MainWindow *ui;
     // Declared before the dialogs, which are handed it at construction.
@@ -206,8 +231,8 @@ private:
     QString m_file_open_Qdir_last;
     // Read by the worker after the window has sent it; lives as long as the window.
     unsigned char m_fir_version_data[2] = {0x01, 0x91};
-    // Key-generation setting of the encrypted program file, read at login.
-    unsigned m_flash_self = 0;
+    // Key of the encrypted program files that a decryption uses; kept in the settings.
+    uint m_key = 0;
     // Offline options.
     OfflineBuffers m_offline;
     Dialog_offline_write m_offline_write;
@@ -225,4 +250,11 @@ private:
     std::optional<WebBurnSettings> m_web_download;
     // The program file the update dialog offers.
     QString m_update_name;
+    // Configuration packages: the program file and the package file of the generator, and
+    // the imported package, whose record a download sends in place of the options dialog's.
+    QString m_ini_hex_path;
+    QString m_ini_out_path;
+    std::optional<Package> m_package;
+    // Buffer view, built once with the window.
+    Form_buff_view m_buff_view;
 };

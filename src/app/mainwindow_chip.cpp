@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include <QSettings>
+#include <QSignalBlocker>
 
 #include "config/chip_settings.h"
 #include "login/login_flags.h"
@@ -28,6 +29,22 @@ void MainWindow::on_comboBox_chip_currentIndexChanged(const QString &name)
     }
     if (!restoring)
         emit signal_change_input_file(m_file_path, m_file_type, current_chip.chip_type);
+}
+
+bool MainWindow::select_chip_quietly(const QString &name)
+{
+    const int index = m_files.chip_names().indexOf(name);
+    ChipSettings chip;
+    if (index < 0 || !m_files.load_chip(name, chip))
+        return false;
+    {
+        const QSignalBlocker quiet(ui->comboBox_chip);
+        ui->comboBox_chip->setCurrentIndex(index);
+    }
+    current_chip = chip;
+    hand_worker_chip();
+    show_chip_description();
+    return true;
 }
 
 void MainWindow::show_chip_description()

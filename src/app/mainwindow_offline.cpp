@@ -60,6 +60,8 @@ bool MainWindow::require_program()
 
 bool MainWindow::custom_data_area()
 {
+    if (login_flags.config_user && m_package)
+        return package_custom_data_area(*m_package);
     return !current_chip.family().otp &&
            m_offline_write.options().custom_data_area;
 }
@@ -76,6 +78,8 @@ void MainWindow::hand_worker_operation_mode(bool verify_only)
 // a web burn file (the server's calibration settings preset in the dialog) come in here.
 bool MainWindow::take_download_options()
 {
+    if (login_flags.config_user && m_package)
+        return take_package_options();
     if (m_web_download)
         preset_web_options();
     return run_offline_dialog();

@@ -1,3 +1,8 @@
+# Configuration packages, encrypted program files and the buffer view.
+list(APPEND OMBREL_GUI_SOURCES
+  app/mainwindow_package.cpp
+  app/mainwindow_encryption.cpp
+  app/mainwindow_buff_view.cpp)
 list(APPEND OMBREL_GUI_SOURCES
   app/my_event_filter.cpp
   app/dialog_tip.cpp

@@ -149,7 +149,9 @@ void Dialog_offline_write::slot_init(char chip_type, QString chip_name, char fil
         restart_for_chip(m_options, m_family, flash_temp_default(m_files.user_conf(), m_family, 0));
     }
     const std::uint32_t preset_count = m_options.burn_count;
-    load_flash_settings(m_files.user_conf(), m_options);
+    // A decrypted file brings its own options, which the dialog opens on.
+    if (m_source != FileSource::decrypted)
+        load_flash_settings(m_files.user_conf(), m_options);
     // A web burn file brings its own burn count.
     if (m_source == FileSource::web)
         m_options.burn_count = preset_count;

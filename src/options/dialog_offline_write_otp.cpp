@@ -4,6 +4,7 @@
 #include "ui/prompts.h"
 #include "config/program_files.h"
 #include "options/offline_settings.h"
+#include "options/otp_channel_list.h"
 #include "options/otp_record.h"
 #include "ui_dialog_offline_write_otp.h"
 
@@ -102,7 +103,11 @@ void Dialog_offline_write_otp::slot_init(char file_operate_type, unsigned char *
     start_otp_options(m_options, m_source, ui->comboBox_jingdu->count());
     const OtpOptions preset = m_options;
     QStringList channel_texts;
-    load_otp_settings(m_files.user_conf(), m_options, channel_texts);
+    // A decrypted file brings its own options, which the dialog opens on.
+    if (m_source == FileSource::decrypted)
+        channel_texts = otp_channel_texts(m_options);
+    else
+        load_otp_settings(m_files.user_conf(), m_options, channel_texts);
     // A web burn file brings its own calibration addresses and burn count.
     if (m_source == FileSource::web) {
         m_options.temp_address = preset.temp_address;

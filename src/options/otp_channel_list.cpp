@@ -24,3 +24,15 @@ bool parse_otp_channel_list(const QString &text, std::vector<std::uint8_t> &byte
     }
     return true;
 }
+
+QStringList otp_channel_texts(const OtpOptions &o)
+{
+    QStringList texts;
+    for (const auto &channel : o.channels) {
+        QStringList bytes;
+        for (std::uint8_t b : channel)
+            bytes << QString::asprintf("%02X", b);
+        texts << bytes.join(QLatin1Char(','));
+    }
+    return texts;
+}

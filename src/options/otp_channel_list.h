@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -10,3 +11,8 @@
 // and at most 8 bytes, since a longer list would run into the next channel's bytes of the
 // record.
 bool parse_otp_channel_list(const QString &text, std::vector<std::uint8_t> &bytes);
+
+struct OtpOptions;
+
+// The four channel fields as that list would be typed for the options' channel bytes.
+QStringList otp_channel_texts(const OtpOptions &o);

@@ -6,8 +6,9 @@ list(APPEND OMBREL_CORE_SOURCES
   worker/thread_main_download.cpp
   worker/thread_main_verify.cpp
   worker/thread_main_voice.cpp
-  worker/thread_main_pending.cpp
   worker/thread_main_web.cpp
   worker/thread_main_update.cpp
   worker/thread_main_firmware.cpp
-  worker/thread_main_maintenance.cpp)
+  worker/thread_main_maintenance.cpp
+  worker/thread_main_decrypt.cpp
+  worker/thread_main_buff_view.cpp)

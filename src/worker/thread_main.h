@@ -80,6 +80,8 @@ signals:
     void signal_byte_or_word_out(bool color, QString str);
     void signal_view_buff_progressBar_display();
     void signal_view_buff_progressBar_valueChanged(int value);
+    // The end of a buffer-view dump.
+    void signal_view_buff_progressBar_hide();
     void signal_file_encryption_input_successful();
     void signal_encryption_data(unsigned char *data, QString file_path);
     void signal_web_files_write(bool web_temp_jiaozhun, uint web_temp_jiaozhun_address, bool web_fre_jiaozhun,

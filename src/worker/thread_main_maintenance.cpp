@@ -114,3 +114,10 @@ bool thread_main::read_custom_data()
     print_report(listing.lines);
     return !listing.count_too_large;
 }
+
+// The online operations' entry: no menu or button of this program starts one, so it only
+// ends its request, and a window waiting on it gets its controls back.
+void thread_main::slot_operate(bool, bool, bool, bool, bool)
+{
+    RequestScope request(*this);
+}
