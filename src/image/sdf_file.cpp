@@ -2,7 +2,7 @@
 
 #include "image/image_buffer.h"
 #include "options/record_bytes.h"
-#include "platform/crt_rand.h"
+#include "platform/c_runtime_rand.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +33,7 @@ unsigned char unscramble(unsigned char stored, unsigned char r, std::size_t offs
 
 unsigned char sdf_scramble_byte(std::uint32_t key)
 {
-    CrtRand rand(key);
+    CRuntimeRand rand(key);
     return static_cast<unsigned char>(rand.next() & 0xFF);
 }
 

@@ -10,6 +10,7 @@
 #include "image/sdf_file.h"
 #include "image_fixture.h"
 #include "options/record_bytes.h"
+#include "platform/c_runtime_rand.h"
 #include "support/test_home.h"
 
 namespace {
@@ -55,6 +56,8 @@ private slots:
     void key_from_random();
     void key_setting_round_trip_data();
     void key_setting_round_trip();
+    void runtime_sequence_data();
+    void runtime_sequence();
     void scramble_byte_data();
     void scramble_byte();
     void layout();
@@ -98,6 +101,27 @@ void TestSdfFile::key_setting_round_trip()
     QCOMPARE(file_key_from_setting(setting), key);
     // Nothing stored, or a cleared key, stands for no key any file carries.
     QVERIFY(file_key_from_setting(0) > FILE_KEY_MAX);
+}
+
+void TestSdfFile::runtime_sequence_data()
+{
+    // Worked out from s = s * 214013 + 2531011 (mod 2^32), value = (s >> 16) & 0x7FFF.
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("unseeded starts as seed 1") << 1u << QList<int>{41, 18467, 6334, 26500, 19169};
+    // 0xFFFFFFFF * 214013 + 2531011 wraps to 0x00235AC6.
+    QTest::newRow("largest seed wraps") << 0xFFFFFFFFu << QList<int>{35};
+}
+
+void TestSdfFile::runtime_sequence()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QList<int>, values);
+    CRuntimeRand seeded(seed);
+    for (const int value : values)
+        QCOMPARE(seeded.next(), value);
+    if (seed == 1)
+        QCOMPARE(CRuntimeRand().next(), values.first());
 }
 
 void TestSdfFile::scramble_byte_data()
