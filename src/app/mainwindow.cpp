@@ -318,7 +318,7 @@ void MainWindow::slot_init()
     for (QAction *a : {ui->action_view_update, ui->action_no_tip, ui->action_tip_update})
         a->setEnabled(!line_mode);
 
-    m_key = file_key_from_setting(m_files.user_conf().value(QStringLiteral("OFFLINE/flash_self")).toUInt());
+    m_key = stored_file_key(m_files.user_conf());
 
     if (!line_mode && m_update_prompt)
         emit signal_view_update();

@@ -2,7 +2,6 @@
 // that role's local-file action, and the download of an imported package.
 #include "app/mainwindow.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "config/chip_settings.h"
@@ -11,11 +10,8 @@
 #include "image/image_buffer.h"
 #include "image/whole_file.h"
 #include "login/login_flags.h"
-#include "options/download_checks.h"
-#include "options/download_record.h"
 #include "options/offline_buffers.h"
-#include "options/package_summary.h"
-#include "options/record_bytes.h"
+#include "options/record_assembly.h"
 #include "options/voice_store.h"
 #include "ui/prompts.h"
 #include "ui_mainwindow.h"
@@ -49,24 +45,14 @@ void MainWindow::slot_ini_hex_open_ini()
     m_channel_mode = 0;
     if (!run_offline_dialog())
         return;
-    const QString refused = download_record_check(record, current_chip, main_image, custom_data_area());
+    const QString refused =
+        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
     if (!refused.isEmpty()) {
         slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
         return;
     }
-    complete_record_in_window(record, current_chip, main_image, m_handler_mode, login_flags.customer_flag == 1);
-    put_chip_name(record, current_chip.chip_name);
-    put_text_field(record, main_image.file_name);
-
-    PackageSource source;
-    source.record = record;
-    source.burn_times_add = m_offline.burn_times_add_array[0];
-    source.channel_mode = package_channel_mode(record, m_channel_mode);
-    source.user_data = m_offline.user_data.data();
-    source.image = &main_image;
-    source.voice = voice_store.data.data();
-    source.voice_length = voice_store.length;
-    write_package(build_package(source));
+    write_package(package_for_record(record, current_chip, main_image, m_offline.burn_times_add_array[0], m_channel_mode,
+                                     m_offline.user_data.data(), voice_store));
     // The program went into the package; it has to be loaded again before any other use.
     main_image.state = IMAGE_EMPTY;
 }
@@ -95,15 +81,13 @@ void MainWindow::import_package()
         ask_source_file(text("OPERATION_TIPS/local_file"), QStringLiteral("Varnel文件(*.varnel *.VARNEL);"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!load_package_file(path, bytes)) {
         show_message(QMessageBox::Warning, text("OPERATION_TIPS/log_name"),
-                     path + QStringLiteral("文件打开失败，请检查目录权限"), QMessageBox::Ok, this);
+                     path + package_not_opened_text(), QMessageBox::Ok, this);
         return;
     }
     const QFileInfo info(path);
-    // One byte more than the largest package is enough to refuse a larger file.
-    const QByteArray bytes = file.read(qint64(package_size_limit()) + 1);
     Package package;
     const QString refused =
         read_package(bytes, [this](const QString &name, ChipSettings &chip) { return m_files.load_chip(name, chip); },
@@ -119,14 +103,7 @@ void MainWindow::import_package()
     install_package_program(package, main_image);
     install_package_voice(package, info.fileName(), voice_store);
 
-    PackageSummaryInput summary;
-    summary.record = package.record.data();
-    summary.burn_times_add = package.burn_times_add != 0;
-    summary.file_name = info.fileName();
-    summary.start_address = main_image.start_address;
-    summary.end_address = main_image.end_address;
-    summary.crc16 = get_be16(package.record.data() + 0x17);
-    for (const QString &line : package_summary(summary, current_chip.family()))
+    for (const QString &line : imported_package_summary(package, info.fileName()))
         slot_print_msg(line, report_colour(ReportKind::progress));
     slot_input_files_msg(path);
     m_package = std::move(package);

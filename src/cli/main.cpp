@@ -3,6 +3,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_context.h"
+#include "cli/download_variant.h"
 #include "config/file_messages.h"
 #include "config/user_paths.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
         out << "error: " << no_home_text(QCoreApplication::applicationDirPath()) << '\n';
         return 1;
     }
-    const QString name = args.takeFirst();
+    const QString name = command_name(args.takeFirst(), args);
     for (const CliCommand &command : cli_commands()) {
         if (command.name != name)
             continue;

@@ -29,6 +29,8 @@ int channel_mode_of(const QString &text)
     return -1;
 }
 
+} // namespace
+
 bool take_path(CliContext &context, QStringList &args, const char *name, QString &path)
 {
     bool found = false;
@@ -40,6 +42,8 @@ bool take_path(CliContext &context, QStringList &args, const char *name, QString
     }
     return true;
 }
+
+namespace {
 
 // A file that could not be taken: the dialog's own message, then the file's problem.
 void print_file_problem(CliContext &context, const FileRead &read, const QString &path, qint64 limit)
@@ -61,7 +65,8 @@ bool load_voice(CliContext &context, const QString &path)
     return false;
 }
 
-// The options of the job; false, with every reason printed, when they are refused.
+} // namespace
+
 bool choose_job_options(CliContext &context, const JobInput &input, ChosenOptions &chosen)
 {
     const ChipSettings &chip = context.worker().chip();
@@ -91,6 +96,13 @@ bool choose_job_options(CliContext &context, const JobInput &input, ChosenOption
     return !refusal.refused();
 }
 
+bool custom_data_area(const ChipSettings &chip, const ChosenOptions &chosen)
+{
+    return !chip.family().otp && chosen.flash.custom_data_area;
+}
+
+namespace {
+
 // The connection the window makes when the chip is chosen, then the program as the file
 // menu loads it.
 int connect_and_load(CliContext &context, const QString &hex)
@@ -101,11 +113,6 @@ int connect_and_load(CliContext &context, const QString &hex)
         return code;
     worker.slot_local_files(QFileInfo(hex).absoluteFilePath(), local_file_kind(worker.chip().chip_type).type);
     return context.request_exit_code();
-}
-
-bool custom_data_area(const ChipSettings &chip, const ChosenOptions &chosen)
-{
-    return !chip.family().otp && chosen.flash.custom_data_area;
 }
 
 // What both jobs do first: the options, the connection and the program, then the voice
@@ -157,24 +164,30 @@ int run_download(CliContext &context, const JobInput &input)
     if (const int code = prepare_job(context, input, chosen))
         return code;
     const ChipSettings &chip = context.worker().chip();
-    const bool otp = chip.family().otp;
     OfflineBuffers buffers;
     buffers.allocate();
     unsigned char *record = buffers.flash_array.data();
     put_head_and_options(record, chip, main_image, chosen.flash, chosen.otp, input.channel_mode);
-    const QString refused =
-        check_and_complete_record(record, chip, main_image, custom_data_area(chip, chosen), RecordMarks());
+    std::copy(chosen.user_data.begin(), chosen.user_data.end(), buffers.user_data.begin());
+    buffers.burn_times_add_array[0] = chosen_burn_add(chip, chosen) ? 1 : 0;
+    return send_download(context, buffers, input.channel_mode, custom_data_area(chip, chosen));
+}
+
+int send_download(CliContext &context, OfflineBuffers &buffers, int channel_mode, bool custom_data_area)
+{
+    thread_main &worker = context.worker();
+    const ChipSettings &chip = worker.chip();
+    unsigned char *record = buffers.flash_array.data();
+    const QString refused = check_and_complete_record(record, chip, main_image, custom_data_area, RecordMarks());
     if (!refused.isEmpty()) {
         context.print(context.text(refused), true);
         return REFUSED;
     }
-    std::copy(chosen.user_data.begin(), chosen.user_data.end(), buffers.user_data.begin());
     context.print(context.text(QStringLiteral("OPERATION_TIPS/load_burnner")));
-
-    thread_main &worker = context.worker();
-    worker.slot_set_operation_mode(OperationMode{false, input.channel_mode, custom_data_area(chip, chosen)});
+    const bool otp = chip.family().otp;
+    worker.slot_set_operation_mode(OperationMode{false, channel_mode, custom_data_area});
     worker.slot_write_to_writor(record, otp ? nullptr : buffers.user_data.data(),
-                                otp ? nullptr : buffers.system_data.data(), chosen_burn_add(chip, chosen));
+                                otp ? nullptr : buffers.system_data.data(), buffers.burn_times_add_array[0] != 0);
     return context.request_exit_code();
 }
 

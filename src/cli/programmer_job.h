@@ -22,6 +22,24 @@ struct JobInput {
 // something else is left.
 bool take_job_arguments(CliContext &context, QStringList &args, bool channels, JobInput &input);
 
+// Takes --name FILE out of args; false, with the problem printed, when it has no file.
+bool take_path(CliContext &context, QStringList &args, const char *name, QString &path);
+
+struct ChosenOptions;
+// The options of the job as the chip's dialog would accept them, with the job's options
+// and voice files; false, with every reason printed, when they are refused.
+bool choose_job_options(CliContext &context, const JobInput &input, ChosenOptions &chosen);
+
+struct ChipSettings;
+// Whether the chosen flash options put the custom data into the chip's data area.
+bool custom_data_area(const ChipSettings &chip, const ChosenOptions &chosen);
+
+struct OfflineBuffers;
+// The end of every download: the window's checks of the record the options made (status
+// 2 when refused), then the record, the user data and the burn-count flag of buffers sent
+// as the window sends them, the verification included.
+int send_download(CliContext &context, OfflineBuffers &buffers, int channel_mode, bool custom_data_area);
+
 // Exit status: 0 success, 1 the programmer, the link or a file failed, 2 an input was
 // refused (options, voice or user-data file, the record's checks).
 int run_download(CliContext &context, const JobInput &input);

@@ -3,14 +3,9 @@
 #include <QFileInfo>
 
 #include "image/local_file_kind.h"
+#include "image/package_file.h"
 #include "ui/prompts.h"
 #include "ui_dialog_ini_hex.h"
-
-namespace {
-
-const QString package_suffix = QStringLiteral(".varnel");
-
-} // namespace
 
 Dialog_INI_HEX::Dialog_INI_HEX(QWidget *parent) : QDialog(parent), ui(new Ui::Dialog_INI_HEX)
 {
@@ -56,14 +51,12 @@ void Dialog_INI_HEX::on_pushButton_hex_clicked()
 
 void Dialog_INI_HEX::on_pushButton_create_clicked()
 {
-    QString path = ask_save_file(this, QStringLiteral("生成文件"), m_file_open_Qdir_last,
-                                 QStringLiteral("Varnel文件(.varnel)"));
+    const QString path = ask_save_file(this, QStringLiteral("生成文件"), m_file_open_Qdir_last,
+                                       QStringLiteral("Varnel文件(.varnel)"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(package_suffix))
-        path += package_suffix;
-    m_output_path = path;
-    ui->label_output->setText(path);
+    m_output_path = package_output_path(path);
+    ui->label_output->setText(m_output_path);
 }
 
 void Dialog_INI_HEX::on_pushButton_OK_clicked()

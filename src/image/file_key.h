@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSettings>
+
 #include <cstdint>
 
 // The key of the encrypted program files: a number from FILE_KEY_MIN to FILE_KEY_MAX.
@@ -23,4 +25,10 @@ inline std::uint32_t file_key_setting(std::uint32_t key)
 inline std::uint32_t file_key_from_setting(std::uint32_t value)
 {
     return (value - 5u) / 2u;
+}
+
+// The key this host decrypts with: the one its key button stored in the settings.
+inline std::uint32_t stored_file_key(const QSettings &conf)
+{
+    return file_key_from_setting(conf.value(QStringLiteral("OFFLINE/flash_self")).toUInt());
 }

@@ -1,10 +1,14 @@
 #include "image/package_file.h"
 
+#include <QFile>
+
 #include "config/chip_family.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
+#include "options/download_record.h"
 #include "options/flash_record.h"
 #include "options/offline_buffers.h"
+#include "options/package_summary.h"
 #include "options/record_bytes.h"
 #include "options/voice_store.h"
 
@@ -98,6 +102,44 @@ QByteArray build_package(const PackageSource &s)
     if (voice)
         file.append(reinterpret_cast<const char *>(s.voice), int(voice_length));
     return file;
+}
+
+QByteArray package_for_record(unsigned char *record, const ChipSettings &chip, const ImageBuffer &image,
+                              unsigned char burn_times_add, int channel_mode, const unsigned char *user_data,
+                              const VoiceStore &voice)
+{
+    put_chip_name(record, chip.chip_name);
+    put_text_field(record, image.file_name);
+    PackageSource source;
+    source.record = record;
+    source.burn_times_add = burn_times_add;
+    source.channel_mode = package_channel_mode(record, channel_mode);
+    source.user_data = user_data;
+    source.image = &image;
+    source.voice = voice.data.data();
+    source.voice_length = voice.length;
+    return build_package(source);
+}
+
+bool load_package_file(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.read(qint64(package_size_limit()) + 1);
+    return true;
+}
+
+QStringList imported_package_summary(const Package &package, const QString &file_name)
+{
+    PackageSummaryInput summary;
+    summary.record = package.record.data();
+    summary.burn_times_add = package.burn_times_add != 0;
+    summary.file_name = file_name;
+    summary.start_address = package.start_address;
+    summary.end_address = package.start_address + package.length - 1;
+    summary.crc16 = get_be16(package.record.data() + CRC_FIELD);
+    return package_summary(summary, package.chip.family());
 }
 
 QString read_package(const QByteArray &file, const ChipLookup &lookup, Package &out)

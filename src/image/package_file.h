@@ -47,16 +47,38 @@ QByteArray build_package(const PackageSource &source);
 // voice data takes channels 2 and 4), else the channel mode given.
 int package_channel_mode(const unsigned char *record, int channel_mode);
 
+// The file a package is written to: the name chosen, with ".varnel" appended unless it
+// ends so already.
+inline QString package_output_path(const QString &chosen)
+{
+    const QString suffix = QStringLiteral(".varnel");
+    return chosen.endsWith(suffix) ? chosen : chosen + suffix;
+}
+
 // What is said of a package that cannot be written: after its path when the file cannot
 // be created, alone when not all of it was written.
 inline QString package_not_created_text()
 {
     return QStringLiteral("文件创建失败，请检查目录权限");
 }
+// What is said after the path of a package that cannot be opened.
+inline QString package_not_opened_text()
+{
+    return QStringLiteral("文件打开失败，请检查目录权限");
+}
 inline QString package_not_written_text()
 {
     return QStringLiteral("文件写入失败，数据未完全写入");
 }
+
+struct VoiceStore;
+// The package a download's record makes once the window's checks passed and its bytes
+// are in: the record gets the chip's name and the program file's name, then the package
+// is built from the options' buffers, the image and the voice data in voice. Empty as
+// build_package.
+QByteArray package_for_record(unsigned char *record, const ChipSettings &chip, const ImageBuffer &image,
+                              unsigned char burn_times_add, int channel_mode, const unsigned char *user_data,
+                              const VoiceStore &voice);
 
 // Whether the record carries the voice data for the channel mode given.
 bool package_has_voice(const unsigned char *record, int channel_mode);
@@ -88,6 +110,13 @@ struct Package {
 // program matches its check number. A user-data area cut short reads as zeros.
 QString read_package(const QByteArray &file, const ChipLookup &lookup, Package &out);
 
+// The bytes of the package file at path, read no further than one byte past the largest
+// package, so that read_package refuses a larger file. False when it cannot be opened.
+bool load_package_file(const QString &path, QByteArray &bytes);
+
+// The import's summary of a package read from a file of that name.
+QStringList imported_package_summary(const Package &package, const QString &file_name);
+
 // Puts the program into image as a HEX load of the same file leaves it: the array blanked,
 // the program at its start address, the used area, the file name, the check numbers (the
 // MODBUS one for chips that ask for it) and state usable.
@@ -104,7 +133,6 @@ void put_package_options(const Package &package, unsigned char *flash_array, uns
 // choice of area put it there (the package keeps no choice of its own).
 bool package_custom_data_area(const Package &package);
 
-struct VoiceStore;
 // The package's voice data into the store the download sends it from, named by the
 // package's file; a package without voice data empties the store.
 void install_package_voice(const Package &package, const QString &file_name, VoiceStore &store);

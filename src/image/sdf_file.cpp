@@ -1,5 +1,7 @@
 #include "image/sdf_file.h"
 
+#include <QFile>
+
 #include "image/image_buffer.h"
 #include "options/record_bytes.h"
 #include "platform/c_runtime_rand.h"
@@ -93,6 +95,32 @@ SdfRead read_sdf(const char *data, std::size_t size, std::uint32_t key, SdfFile 
     for (std::size_t j = 0; j < program_size; ++j)
         program[j] = unscramble(in[SDF_IMAGE_OFFSET + j], r, SDF_IMAGE_OFFSET + j);
     return SdfRead::ok;
+}
+
+SdfRead read_sdf_file(const QString &path, std::uint32_t key, SdfFile &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SdfRead::not_opened;
+    if (file.size() > qint64(IMAGE_BLANK_SIZE) + SDF_OVERHEAD)
+        return SdfRead::damaged;
+    const QByteArray bytes = file.readAll();
+    return read_sdf(bytes.constData(), std::size_t(bytes.size()), key, out);
+}
+
+QString sdf_read_problem_key(SdfRead read)
+{
+    switch (read) {
+    case SdfRead::ok:
+        break;
+    case SdfRead::damaged:
+        return QStringLiteral("OPERATION_TIPS/file_sdf_damaged");
+    case SdfRead::wrong_key:
+        return QStringLiteral("COMMUNICATION_ERROR/key_no");
+    case SdfRead::not_opened:
+        return QStringLiteral("OPERATION_TIPS/files_not_open");
+    }
+    return QString();
 }
 
 void install_sdf_program(const SdfFile &file, ImageBuffer &image)

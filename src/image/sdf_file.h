@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstddef>
@@ -34,6 +35,7 @@ enum class SdfRead {
     damaged,   // too short to hold header and key, a length that is not the file's, or a
                // program range that does not match the bytes the file holds
     wrong_key, // the key in the file is not the one given
+    not_opened, // the file cannot be opened for reading
 };
 
 struct SdfFile {
@@ -46,6 +48,13 @@ struct SdfFile {
 
 // Decodes a whole file. Nothing outside data[0 .. size) is read; out is complete only for ok.
 SdfRead read_sdf(const char *data, std::size_t size, std::uint32_t key, SdfFile &out);
+
+// Reads and decodes the file at path. A file larger than any program the image holds is
+// damaged without being read.
+SdfRead read_sdf_file(const QString &path, std::uint32_t key, SdfFile &out);
+
+// The message key that reports a file that could not be decoded (empty for ok).
+QString sdf_read_problem_key(SdfRead read);
 
 // Puts the decoded program into image as a HEX load leaves one: the array blanked, the
 // program at its start address, start, end, length and word count set, state usable.

@@ -213,9 +213,14 @@ void voice_lines(const unsigned char *r, QStringList &out)
 
 QStringList package_summary(const PackageSummaryInput &in, const ChipFamily &family)
 {
+    return QStringList{QString(), literal("配置文件导入成功"), literal("配置文件信息如下:")} +
+           program_summary(in, family);
+}
+
+QStringList program_summary(const PackageSummaryInput &in, const ChipFamily &family)
+{
     const unsigned char *r = in.record;
     QStringList out;
-    out << QString() << literal("配置文件导入成功") << literal("配置文件信息如下:");
     out << literal("文件名:") + in.file_name;
     out << literal("起始地址:") + QString::asprintf("0x%08x", in.start_address);
     out << literal("末尾地址:") + QString::asprintf("0x%08X", in.end_address);

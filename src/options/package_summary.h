@@ -20,3 +20,7 @@ struct PackageSummaryInput {
 };
 
 QStringList package_summary(const PackageSummaryInput &in, const ChipFamily &family);
+
+// The same lines without the import's heading: the file, the program's range and check
+// number, and the options. Also what is told of a decrypted file.
+QStringList program_summary(const PackageSummaryInput &in, const ChipFamily &family);

@@ -10,3 +10,8 @@ struct OtpOptions;
 // of this run, the command line).
 void encode_chip_options(unsigned char *record, const ChipSettings &chip, const FlashOptions &flash,
                          const OtpOptions &otp, int channel_mode);
+
+// The same in the layout of a file being encrypted, as the dialog writes it when it asks
+// for the file's key.
+void encode_chip_options_keyed(unsigned char *record, const ChipSettings &chip, const FlashOptions &flash,
+                               const OtpOptions &otp);

@@ -1,7 +1,8 @@
 # Configuration packages, encrypted program files and the buffer view.
 list(APPEND OMBREL_CORE_SOURCES
   options/package_summary.cpp
-  options/keyed_options.cpp)
+  options/keyed_options.cpp
+  options/decrypted_options.cpp)
 list(APPEND OMBREL_CORE_SOURCES
   options/flash_record.cpp
   options/otp_record.cpp

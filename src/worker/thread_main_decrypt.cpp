@@ -1,5 +1,4 @@
 // Decrypting an encrypted program file into the user's program image.
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
 
@@ -25,25 +24,14 @@ void thread_main::slot_decrypt(uint keydata, QString file_open_path, QString fil
     if (file_type != QLatin1String("sdf"))
         return;
 
-    QFile file(file_open_path);
-    // A file larger than any program the image holds is no encrypted program file.
-    const qint64 largest = qint64(IMAGE_BLANK_SIZE) + SDF_OVERHEAD;
-    if (!file.open(QIODevice::ReadOnly)) {
-        print_key(QStringLiteral("OPERATION_TIPS/files_not_open"), red);
-        return request.fail(RequestOutcome::refused);
-    }
-    const QByteArray bytes = file.size() > largest ? QByteArray() : file.readAll();
     SdfFile decoded;
-    switch (read_sdf(bytes.constData(), std::size_t(bytes.size()), keydata, decoded)) {
-    case SdfRead::ok:
-        break;
-    case SdfRead::wrong_key:
-        // The image held before is not the file's: it must not be downloaded in its place.
-        main_image.state = IMAGE_FORMAT_ERROR;
-        print_key(QStringLiteral("COMMUNICATION_ERROR/key_no"), red);
-        return request.fail(RequestOutcome::refused);
-    case SdfRead::damaged:
-        print_key(QStringLiteral("OPERATION_TIPS/file_sdf_damaged"), red);
+    const SdfRead read = read_sdf_file(file_open_path, keydata, decoded);
+    if (read != SdfRead::ok) {
+        // After a wrong key the image held before is not the file's: it must not be
+        // downloaded in its place.
+        if (read == SdfRead::wrong_key)
+            main_image.state = IMAGE_FORMAT_ERROR;
+        print_key(sdf_read_problem_key(read), red);
         return request.fail(RequestOutcome::refused);
     }
     if (!main_image.data)

@@ -84,6 +84,7 @@ private slots:
     void save_cancelled_or_unwritable();
     void decrypted_file_opens_the_dialog_and_downloads();
     void decrypted_file_downloads_like_its_program();
+    void encryption_cancelled_at_the_program();
     void decryption_refused_data();
     void decryption_refused();
 
@@ -328,14 +329,30 @@ void TestEncryptionWindow::decrypted_file_downloads_like_its_program()
     QCOMPARE(from_file.right(from_program.size()).toHex(), from_program.toHex());
 }
 
+void TestEncryptionWindow::encryption_cancelled_at_the_program()
+{
+    LoggedInWindow w(chip);
+    QSignalSpy loads(&w.window, &MainWindow::signal_file_encryption);
+    set_file_handler([](const FileRequest &) { return QString(); });
+    main_image.state = IMAGE_USABLE;
+    w.trigger("action_file_encryption");
+    QVERIFY(w.idle());
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(int(main_image.state), int(IMAGE_NOT_LOADED));
+}
+
 void TestEncryptionWindow::decryption_refused_data()
 {
     QTest::addColumn<int>("key_offset");
     QTest::addColumn<int>("cut");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("state");
-    QTest::newRow("wrong key") << 1 << 0 << "COMMUNICATION_ERROR/key_no" << int(IMAGE_FORMAT_ERROR);
-    QTest::newRow("file cut short") << 0 << 1 << "OPERATION_TIPS/file_sdf_damaged" << int(IMAGE_USABLE);
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("wrong key") << 1 << 0 << "COMMUNICATION_ERROR/key_no" << int(IMAGE_FORMAT_ERROR) << false;
+    QTest::newRow("file cut short") << 0 << 1 << "OPERATION_TIPS/file_sdf_damaged" << int(IMAGE_USABLE) << false;
+    // Nothing is decoded without a programmer that answers the handshake.
+    QTest::newRow("programmer unplugged")
+        << 0 << 0 << "COMMUNICATION_ERROR/connection_error" << int(IMAGE_USABLE) << true;
 }
 
 void TestEncryptionWindow::decryption_refused()
@@ -344,8 +361,11 @@ void TestEncryptionWindow::decryption_refused()
     QFETCH(int, cut);
     QFETCH(QString, key);
     QFETCH(int, state);
+    QFETCH(bool, silent);
     LoggedInWindow w(chip);
     const std::uint32_t k = press_key_button(w);
+    if (silent)
+        w.sim->device(0)->config().fault = {SimFaultKind::unplug, 0, QString(), 0, w.received().size(), 0};
     const QString path = write_sdf(m_dir.filePath(QStringLiteral("refused.sdf")), k + std::uint32_t(key_offset), cut);
     set_file_handler([&](const FileRequest &) { return path; });
     int dialogs = 0;
