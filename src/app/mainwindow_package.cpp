@@ -51,8 +51,8 @@ void MainWindow::slot_ini_hex_open_ini()
         slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
         return;
     }
-    write_package(package_for_record(record, current_chip, main_image, m_offline.burn_times_add_array[0], m_channel_mode,
-                                     m_offline.user_data.data(), voice_store));
+    write_package(package_for_record(record, current_chip, main_image, m_offline.burn_times_add_array[0],
+                                     m_channel_mode, m_offline.user_data.data(), voice_store));
     // The program went into the package; it has to be loaded again before any other use.
     main_image.state = IMAGE_EMPTY;
 }
