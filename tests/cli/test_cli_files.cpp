@@ -182,6 +182,10 @@ private slots:
         const Run download = cli({"download", "--package", "DIR/voice.varnel"});
         QVERIFY2(download.exit_code == 0 && download.errors() == 0, qPrintable(download.out));
         QVERIFY(download.out.contains(QStringLiteral("语音文件大小:261184")));
+        // The program is verified on the first and third channels, the voice data on the others.
+        QVERIFY2(download.out.contains(english("DATA_ERROR/chip1_error_no") + QLatin1Char('\n') +
+                                       english("DATA_ERROR/chip3_error_no") + QLatin1Char('\n')),
+                 qPrintable(download.out));
         QVERIFY(download.written.contains(QByteArray(16, '\x3C').replace("\x3C", "\x3C\x04")));
     }
 
