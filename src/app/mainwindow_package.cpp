@@ -8,6 +8,7 @@
 #include "config/report_colours.h"
 #include "image/dialog_ini_hex.h"
 #include "image/image_buffer.h"
+#include "image/package_record.h"
 #include "image/whole_file.h"
 #include "login/login_flags.h"
 #include "options/offline_buffers.h"

@@ -8,6 +8,7 @@
 #include "cli/programmer_job.h"
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
+#include "image/package_record.h"
 #include "image/package_file.h"
 #include "image/whole_file.h"
 #include "options/chosen_options.h"

@@ -5,7 +5,6 @@
 #include "config/chip_family.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
-#include "options/download_record.h"
 #include "options/flash_record.h"
 #include "options/offline_buffers.h"
 #include "options/package_summary.h"
@@ -102,23 +101,6 @@ QByteArray build_package(const PackageSource &s)
     if (voice)
         file.append(reinterpret_cast<const char *>(s.voice), int(voice_length));
     return file;
-}
-
-QByteArray package_for_record(unsigned char *record, const ChipSettings &chip, const ImageBuffer &image,
-                              unsigned char burn_times_add, int channel_mode, const unsigned char *user_data,
-                              const VoiceStore &voice)
-{
-    put_chip_name(record, chip.chip_name);
-    put_text_field(record, image.file_name);
-    PackageSource source;
-    source.record = record;
-    source.burn_times_add = burn_times_add;
-    source.channel_mode = package_channel_mode(record, channel_mode);
-    source.user_data = user_data;
-    source.image = &image;
-    source.voice = voice.data.data();
-    source.voice_length = voice.length;
-    return build_package(source);
 }
 
 bool load_package_file(const QString &path, QByteArray &bytes)

@@ -71,15 +71,6 @@ inline QString package_not_written_text()
     return QStringLiteral("文件写入失败，数据未完全写入");
 }
 
-struct VoiceStore;
-// The package a download's record makes once the window's checks passed and its bytes
-// are in: the record gets the chip's name and the program file's name, then the package
-// is built from the options' buffers, the image and the voice data in voice. Empty as
-// build_package.
-QByteArray package_for_record(unsigned char *record, const ChipSettings &chip, const ImageBuffer &image,
-                              unsigned char burn_times_add, int channel_mode, const unsigned char *user_data,
-                              const VoiceStore &voice);
-
 // Whether the record carries the voice data for the channel mode given.
 bool package_has_voice(const unsigned char *record, int channel_mode);
 
@@ -133,6 +124,7 @@ void put_package_options(const Package &package, unsigned char *flash_array, uns
 // choice of area put it there (the package keeps no choice of its own).
 bool package_custom_data_area(const Package &package);
 
+struct VoiceStore;
 // The package's voice data into the store the download sends it from, named by the
 // package's file; a package without voice data empties the store.
 void install_package_voice(const Package &package, const QString &file_name, VoiceStore &store);

@@ -2,6 +2,7 @@
 list(APPEND OMBREL_CORE_SOURCES
   image/sdf_file.cpp
   image/package_file.cpp
+  image/package_record.cpp
   image/buff_view_dump.cpp
   image/whole_file.cpp)
 list(APPEND OMBREL_GUI_SOURCES
