@@ -236,6 +236,31 @@ private slots:
         QCOMPARE(b.w.family_firmware_starts(), 1);
     }
 
+    // The switch-over ends on 0x45 alone: an acknowledgement or any other byte in its place
+    // fails the update before the main firmware.
+    void switch_over_wants_0x45_data()
+    {
+        QTest::addColumn<int>("reply");
+        QTest::newRow("acknowledgement 0x88") << 0x88;
+        QTest::newRow("refusal 0x55") << 0x55;
+        QTest::newRow("0x44") << 0x44;
+    }
+    void switch_over_wants_0x45()
+    {
+        QFETCH(int, reply);
+        Bench b(QStringLiteral("ZKA-1001"), programmer(412));
+        b.w.slot_connect();
+        b.capture.lines.clear();
+        b.device().config().fault = {SimFaultKind::byte, 0, QStringLiteral("switch_over"), uint8_t(reply), 0, 0};
+        b.w.slot_set_firmware_update_needed(true);
+        b.w.slot_firmware_update();
+        QCOMPARE(b.w.last_request_outcome(), RequestOutcome::failed);
+        QCOMPARE(b.capture.lines.last().text, b.w.text(QStringLiteral("COMMUNICATION_ERROR/firmware_update_error")));
+        QCOMPARE(b.capture.count_in(red), 1);
+        QVERIFY(!b.capture.texts().contains(b.w.text(QStringLiteral("OPERATION_TIPS/firmware1_input_success"))));
+        QVERIFY(!b.device().received().endsWith(QByteArray(1, char(0x44))));
+    }
+
     // Firmware files that cannot be used: their one red line, the input refused, nothing
     // sent, and the controls back.
     void bad_firmware_files_data()
