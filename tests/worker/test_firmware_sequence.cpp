@@ -236,6 +236,32 @@ private slots:
         QCOMPARE(b.w.family_firmware_starts(), 1);
     }
 
+    // Firmware whose used areas are not whole aligned 4-byte groups (the OTP chips' used
+    // area is found in 2-byte groups): the family firmware goes exactly as used; the main
+    // firmware, three words from offset 2, goes as the two whole groups from offset 0 with
+    // the erased bytes around it, so that no byte of it is cut off.
+    void used_areas_on_the_wire()
+    {
+        Bench b(QStringLiteral("ZKO-0810"), programmer(412));
+        const QByteArray family = synthetic_firmware(0x602, 5);
+        const QByteArray main = synthetic_firmware(6, 6);
+        QVERIFY(write_firmware_files(b.dir.path(), firmware_hex(main, 2), firmware_hex(family, 0x102), QByteArray()));
+        b.w.slot_connect();
+        const int received_before = b.device().received().size();
+        b.w.slot_set_firmware_update_needed(true);
+        b.w.slot_firmware_update();
+        QCOMPARE(b.w.last_request_outcome(), RequestOutcome::succeeded);
+
+        HostFirmware f;
+        f.family = family;
+        f.start = 0x102;
+        f.family_byte = 1;
+        f.main = QByteArray(2, char(0xFF)) + main;
+        const QByteArray expected = host_bytes(connect_and_counters(QByteArray(10, '\0')) + firmware_update(f));
+        QCOMPARE(b.device().received().mid(received_before).toHex(), expected.toHex());
+        QCOMPARE(b.device().state().main_firmware.toHex(), f.main.toHex());
+    }
+
     // The switch-over ends on 0x45 alone: an acknowledgement or any other byte in its place
     // fails the update before the main firmware.
     void switch_over_wants_0x45_data()
