@@ -105,43 +105,33 @@ struct Outcome {
     QString log;
 };
 
-Outcome run_firmware_case(const Paths &paths, const Case &c)
+// The case's job in a context ready for it; its exit status.
+int run_job(CliContext &context, const Paths &paths, const Case &c, const JobInput &input, const QString &log)
 {
-    Outcome outcome;
-    const bool loading = c.job == Job::family_firmware_loading;
-    qputenv("OMBREL_SIM", QFile::encodeName(loading ? paths.other_family_sim_ini : paths.sim_ini));
-    QTextStream out(&outcome.log);
-    CliContext context(out);
-    QStringList args{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"), QStringLiteral("--chip"),
-                     QLatin1String(c.chip)};
-    if (!context.take_common_options(args)) {
-        outcome.code = 1;
-        return outcome;
-    }
-    if (loading) {
+    switch (c.job) {
+    case Job::download:
+        break;
+    case Job::firmware_update:
+        return run_firmware_update(context, paths.firmware_dir);
+    case Job::family_firmware_loading: {
         context.worker().set_firmware_dir(paths.firmware_dir);
         context.worker().slot_connect();
-        outcome.code = context.request_exit_code();
-        out.flush();
+        const int code = context.request_exit_code();
         // A connection that found the firmware suitable would load nothing.
-        if (outcome.code == 0 && !outcome.log.contains(QStringLiteral("File loading completed")))
-            outcome.code = 1;
-    } else {
-        outcome.code = run_firmware_update(context, paths.firmware_dir);
+        return code == 0 && !log.contains(QStringLiteral("File loading completed")) ? 1 : code;
     }
-    outcome.stats = installed_link_stats();
-    return outcome;
+    }
+    return run_download(context, input);
 }
 
 Outcome run_case(const QTemporaryDir &dir, const Paths &paths, const Case &c)
 {
-    if (c.job != Job::download)
-        return run_firmware_case(paths, c);
-    qputenv("OMBREL_SIM", QFile::encodeName(paths.sim_ini));
+    const bool other_family = c.job == Job::family_firmware_loading;
+    qputenv("OMBREL_SIM", QFile::encodeName(other_family ? paths.other_family_sim_ini : paths.sim_ini));
     const QString hex = dir.filePath(QStringLiteral("%1.hex").arg(QLatin1String(c.chip)));
     const QString voice = dir.filePath(QStringLiteral("voice.bin"));
     Outcome outcome;
-    if (!write_file(hex, intel_hex(pattern(c.program_bytes, 7))) ||
+    if ((c.program_bytes && !write_file(hex, intel_hex(pattern(c.program_bytes, 7)))) ||
         (c.voice_bytes && !write_file(voice, pattern(c.voice_bytes, 11)))) {
         outcome.code = 1;
         outcome.log = QStringLiteral("cannot write the files of the case");
@@ -159,7 +149,7 @@ Outcome run_case(const QTemporaryDir &dir, const Paths &paths, const Case &c)
     input.hex = hex;
     if (c.voice_bytes)
         input.voice = voice;
-    outcome.code = run_download(context, input);
+    outcome.code = run_job(context, paths, c, input, outcome.log);
     outcome.stats = installed_link_stats();
     return outcome;
 }
