@@ -347,7 +347,8 @@ private slots:
         QTest::addColumn<int>("kind");
         for (const auto &mode : {std::make_tuple("flash update", "ZKA-1001", 412, true),
                                  std::make_tuple("OTP update, short header", "ZKO-0810", 3, true),
-                                 std::make_tuple("OTP file loading", "ZKO-0810", 412, false)}) {
+                                 std::make_tuple("OTP file loading", "ZKO-0810", 412, false),
+                                 std::make_tuple("flash file loading", "ZKA-1001", 412, false)}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(QLatin1String(std::get<0>(mode)))))
                 << std::get<1>(mode) << std::get<2>(mode) << std::get<3>(mode) << int(SimFaultKind::byte);
             QTest::newRow(qPrintable(QStringLiteral("%1, silent").arg(QLatin1String(std::get<0>(mode)))))
