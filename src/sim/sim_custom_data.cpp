@@ -14,6 +14,8 @@
 //     each channel's 32 bytes at 16 + 48k: its words as stored, or, for a six-byte entry
 //     (byte 29 = 6 on families 6 and 7), the entry's value high byte first: the low half of
 //     the channel's second word, then its first word
+// A project whose record does not enable custom data (byte 22 bit 5) has none: its count is
+// 0 in both kinds, whatever the record's length byte holds (0xFF on OTP chips).
 // fault/step=custom_read_status with kind byte and byte 0x55 or 0xAA makes it refuse or
 // report a read-protected chip.
 #include <algorithm>
@@ -42,7 +44,8 @@ constexpr int FLASH_CHANNEL_STRIDE = 48;
 QByteArray otp_reply(const SimStoredProject &p)
 {
     QByteArray r = p.record.mid(NAME, NAME_SIZE);
-    r += p.record.mid(OTP_ADDRESS, 3);
+    r += p.record.mid(OTP_ADDRESS, 2);
+    r.append(p.custom_data_on() ? p.record[LENGTH] : '\0');
     for (int k = 0; k < SIM_CHANNELS; ++k)
         for (int i = 0; i < OTP_CHANNEL_BYTES; ++i)
             r.append(p.custom_data[CHANNEL_STRIDE * k + 4 * i + 3]);
@@ -57,7 +60,7 @@ QByteArray flash_reply(const SimStoredProject &p)
     QByteArray r(FLASH_REPLY, '\0');
     r.replace(0, NAME_SIZE, p.record.mid(NAME, NAME_SIZE));
     r.replace(NAME_SIZE, 4, p.record.mid(FLASH_ADDRESS, 4));
-    r[15] = char(std::min((length + value_size - 1) / value_size, 0xFF));
+    r[15] = p.custom_data_on() ? char(std::min((length + value_size - 1) / value_size, 0xFF)) : '\0';
     for (int k = 0; k < SIM_CHANNELS; ++k) {
         const QByteArray words = p.custom_data.mid(CHANNEL_STRIDE * k, CHANNEL_STRIDE);
         const QByteArray values = value_size == 6 && length == 6 ? words.mid(6, 2) + words.left(4) : words;

@@ -51,12 +51,17 @@ void SimStoredProject::store_voice(const QByteArray &rebuilt_header, const QByte
     voice = voice_data;
 }
 
+bool SimStoredProject::custom_data_on() const
+{
+    return has_program() && (uint8_t(record[DATA_OPTIONS]) & CUSTOM_DATA_ON);
+}
+
 void SimStoredProject::simulate_burns(int n)
 {
     if (!has_program() || n <= 0)
         return;
     const uint8_t options = uint8_t(record[OPTIONS]);
-    const bool custom = uint8_t(record[DATA_OPTIONS]) & CUSTOM_DATA_ON;
+    const bool custom = custom_data_on();
     const uint32_t step = sim_be32(record, STEP);
     for (int k = 0; k < SIM_CHANNELS; ++k) {
         if (!(uint8_t(record[CHANNELS]) & (1 << k)))

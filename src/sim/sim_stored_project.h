@@ -51,6 +51,8 @@ struct SimStoredProject {
 
     bool has_program() const { return record.size() == SIM_RECORD_SIZE; }
     bool has_voice() const { return voice_header.size() == SIM_RECORD_SIZE; }
+    // The record enables custom data (byte 22 bit 5).
+    bool custom_data_on() const;
 
     // Takes a downloaded program project: counters and custom data start from its record.
     void store_program(const QByteArray &rebuilt_record, const QByteArray &user_data_block,

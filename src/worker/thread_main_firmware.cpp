@@ -86,9 +86,11 @@ void thread_main::slot_firmware_update()
 bool thread_main::load_firmware_file(const QString &name, ImageBuffer &image, const char *fail_key)
 {
     const QString path = QDir(firmware_dir()).filePath(name);
-    const FileRead read = load_firmware_image(path, image, m_chip.chip_type);
+    const bool main = &image == &firmware_main_image;
+    const FileRead read =
+        load_firmware_image(path, image, m_chip.chip_type, main ? FirmwareFile::main : FirmwareFile::family);
     // The word-count frame of the main firmware holds 16 bits; a larger count would wrap.
-    const bool fits = &image != &firmware_main_image || image.word_count <= MAIN_FIRMWARE_MAX_WORDS;
+    const bool fits = !main || image.word_count <= MAIN_FIRMWARE_MAX_WORDS;
     if (image_usable(image) && fits)
         return true;
     emit signal_print_msg(failed_file_line(fail_key, read, path), report_colour(ReportKind::error));

@@ -9,6 +9,8 @@
 #include "sim_wire.h"
 #include "support/test_home.h"
 
+#include "../worker/project_record.h"
+
 namespace {
 
 const QByteArray ack(1, char(0x88));
@@ -353,6 +355,34 @@ private slots:
                                  {QByteArray(), QByteArray(1, char(series == 1 ? 1 : 2)), "custom_read_kind"},
                                  {QByteArray(), expected, "custom_read_data"}};
         QCOMPARE(wire.run(read), -1);
+    }
+
+    // A project whose options leave custom data off has none to report, whatever its
+    // length byte holds (an OTP record's is 0xFF then).
+    void custom_data_off_counts_nothing_data()
+    {
+        QTest::addColumn<int>("series");
+        QTest::addColumn<int>("length"); // record byte 29
+        QTest::addColumn<int>("size");   // of the reply after the kind
+        QTest::addColumn<int>("count_at");
+        QTest::newRow("OTP") << 1 << 0xFF << 46 << 13;
+        QTest::newRow("series 6, six-byte entry") << 6 << 6 << 192 << 15;
+    }
+    void custom_data_off_counts_nothing()
+    {
+        QFETCH(int, series);
+        QFETCH(int, length);
+        QFETCH(int, size);
+        QFETCH(int, count_at);
+        Wire wire;
+        QByteArray record = project_record(series, length, 0x84000010);
+        record[22] = '\0';
+        wire.device().state().project.store_program(record, QByteArray(), hex("0102"), QByteArray());
+        wire.send(hex("0b"));
+        const QByteArray reply = wire.read(2 + size);
+        QCOMPARE(reply.left(2).toHex(), (ack + char(series == 1 ? 1 : 2)).toHex());
+        QCOMPARE(reply.mid(2, 8), QByteArray("ZKX-9999"));
+        QCOMPARE(int(uint8_t(reply[2 + count_at])), 0);
     }
 
     void empty_programmer_refuses_the_custom_data()

@@ -92,7 +92,8 @@ private slots:
     }
 
     // The hardware version written, seen by the next connection, cleared; custom data of an
-    // empty programmer refused; clearing it succeeds.
+    // empty programmer refused, of a download without custom data listed as none; clearing
+    // the programmer succeeds and leaves no custom data to read.
     void maintenance_commands()
     {
         const QByteArray ini = storage_ini();
@@ -109,9 +110,18 @@ private slots:
         run = cli({"custom-data"}, ini);
         QCOMPARE(run.code, 1);
         QVERIFY2(run.out.contains(QStringLiteral("error: Reading the custom data failed!")), qPrintable(run.out));
+        // A download with the dialog's opening options, which leave custom data off.
+        const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/samples/sample.hex");
+        run = cli({"download", "--hex", sample, "--chip", "ZKD-4003"}, ini);
+        QCOMPARE(run.code, 0);
+        run = cli({"custom-data", "--chip", "ZKD-4003"}, ini);
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("ZKD-4003\nThe programmer holds no custom data.")), qPrintable(run.out));
         run = cli({"clear"}, ini);
         QCOMPARE(run.code, 0);
         QVERIFY2(run.out.contains(QStringLiteral("The programmer has been cleared.")), qPrintable(run.out));
+        run = cli({"custom-data"}, ini);
+        QCOMPARE(run.code, 1);
 
         run = cli({"hw-version", "set", "5.0"}, ini);
         QCOMPARE(run.code, 1);

@@ -236,6 +236,57 @@ private slots:
         QCOMPARE(b.w.family_firmware_starts(), 1);
     }
 
+    // Firmware whose used areas are not whole aligned 4-byte groups (the OTP chips' used
+    // area is found in 2-byte groups): the family firmware goes exactly as used; the main
+    // firmware, three words from offset 2, goes as the two whole groups from offset 0 with
+    // the erased bytes around it, so that no byte of it is cut off.
+    void used_areas_on_the_wire()
+    {
+        Bench b(QStringLiteral("ZKO-0810"), programmer(412));
+        const QByteArray family = synthetic_firmware(0x602, 5);
+        const QByteArray main = synthetic_firmware(6, 6);
+        QVERIFY(write_firmware_files(b.dir.path(), firmware_hex(main, 2), firmware_hex(family, 0x102), QByteArray()));
+        b.w.slot_connect();
+        const int received_before = b.device().received().size();
+        b.w.slot_set_firmware_update_needed(true);
+        b.w.slot_firmware_update();
+        QCOMPARE(b.w.last_request_outcome(), RequestOutcome::succeeded);
+
+        HostFirmware f;
+        f.family = family;
+        f.start = 0x102;
+        f.family_byte = 1;
+        f.main = QByteArray(2, char(0xFF)) + main;
+        const QByteArray expected = host_bytes(connect_and_counters(QByteArray(10, '\0')) + firmware_update(f));
+        QCOMPARE(b.device().received().mid(received_before).toHex(), expected.toHex());
+        QCOMPARE(b.device().state().main_firmware.toHex(), f.main.toHex());
+    }
+
+    // The switch-over ends on 0x45 alone: an acknowledgement or any other byte in its place
+    // fails the update before the main firmware.
+    void switch_over_wants_0x45_data()
+    {
+        QTest::addColumn<int>("reply");
+        QTest::newRow("acknowledgement 0x88") << 0x88;
+        QTest::newRow("refusal 0x55") << 0x55;
+        QTest::newRow("0x44") << 0x44;
+    }
+    void switch_over_wants_0x45()
+    {
+        QFETCH(int, reply);
+        Bench b(QStringLiteral("ZKA-1001"), programmer(412));
+        b.w.slot_connect();
+        b.capture.lines.clear();
+        b.device().config().fault = {SimFaultKind::byte, 0, QStringLiteral("switch_over"), uint8_t(reply), 0, 0};
+        b.w.slot_set_firmware_update_needed(true);
+        b.w.slot_firmware_update();
+        QCOMPARE(b.w.last_request_outcome(), RequestOutcome::failed);
+        QCOMPARE(b.capture.lines.last().text, b.w.text(QStringLiteral("COMMUNICATION_ERROR/firmware_update_error")));
+        QCOMPARE(b.capture.count_in(red), 1);
+        QVERIFY(!b.capture.texts().contains(b.w.text(QStringLiteral("OPERATION_TIPS/firmware1_input_success"))));
+        QVERIFY(!b.device().received().endsWith(QByteArray(1, char(0x44))));
+    }
+
     // Firmware files that cannot be used: their one red line, the input refused, nothing
     // sent, and the controls back.
     void bad_firmware_files_data()
@@ -296,7 +347,8 @@ private slots:
         QTest::addColumn<int>("kind");
         for (const auto &mode : {std::make_tuple("flash update", "ZKA-1001", 412, true),
                                  std::make_tuple("OTP update, short header", "ZKO-0810", 3, true),
-                                 std::make_tuple("OTP file loading", "ZKO-0810", 412, false)}) {
+                                 std::make_tuple("OTP file loading", "ZKO-0810", 412, false),
+                                 std::make_tuple("flash file loading", "ZKA-1001", 412, false)}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(QLatin1String(std::get<0>(mode)))))
                 << std::get<1>(mode) << std::get<2>(mode) << std::get<3>(mode) << int(SimFaultKind::byte);
             QTest::newRow(qPrintable(QStringLiteral("%1, silent").arg(QLatin1String(std::get<0>(mode)))))
