@@ -9,15 +9,24 @@
 
 namespace {
 
-QImage logo(int size)
+// The rounded tile behind a chip, in the program's own colours.
+struct LogoColours {
+    QColor light;
+    QColor dark;
+};
+const LogoColours ombrel_colours{QColor(100, 203, 255), QColor(5, 101, 255)};
+// BrixTool's tile is told apart from Ombrel's in a launcher by its colours alone.
+const LogoColours brixtool_colours{QColor(255, 196, 90), QColor(214, 92, 20)};
+
+QImage logo(int size, const LogoColours &colours = ombrel_colours)
 {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, size, size);
-    g.setColorAt(0, QColor(100, 203, 255));
-    g.setColorAt(1, QColor(5, 101, 255));
+    g.setColorAt(0, colours.light);
+    g.setColorAt(1, colours.dark);
     p.setBrush(g);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(size * 0.04, size * 0.04, size * 0.92, size * 0.92), size * 0.18, size * 0.18);
@@ -107,5 +116,13 @@ int main(int argc, char **argv)
         && save(logo(96), dir + "/logo-96.ico", "ICO")
         && save(banner(), dir + "/logo_big.bmp", "BMP")
         && save(interface_picture(), dir + "/interface.png", "PNG");
-    return ok ? 0 : 1;
+    // The desktop's icon theme takes plain PNG files, one folder per size.
+    bool icons = true;
+    for (int size : {32, 48, 64, 128, 256}) {
+        const QString apps = QStringLiteral("%1/hicolor/%2x%2/apps").arg(dir).arg(size);
+        QDir().mkpath(apps);
+        icons = save(logo(size), apps + "/ombrel.png", "PNG") &&
+                save(logo(size, brixtool_colours), apps + "/brixtool.png", "PNG") && icons;
+    }
+    return ok && icons ? 0 : 1;
 }

@@ -10,16 +10,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/mainwindow.h"
 #include "config/chip_settings.h"
 #include "login/dialog_login.h"
+#include "net/form_web_files.h"
 #include "options/dialog_offline_custom_erase.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
@@ -135,6 +138,21 @@ bool login(ProgramFiles &files, const QString &dir)
     return save(dialog, dir + QStringLiteral("/login.png"));
 }
 
+// The web burn file form as an operator fills it in.
+bool web_files(ProgramFiles &files, const QString &dir)
+{
+    Form_web_files form(files);
+    form.init();
+    const std::pair<const char *, const char *> entries[] = {{"lineEdit_version", "12"},
+                                                             {"lineEdit_number", "1000"},
+                                                             {"lineEdit_name", "line01"},
+                                                             {"lineEdit_password", "secret"}};
+    for (const auto &entry : entries)
+        form.findChild<QLineEdit *>(QLatin1String(entry.first))->setText(QLatin1String(entry.second));
+    form.adjustSize();
+    return save(form, dir + QStringLiteral("/web_files.png"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,7 +174,8 @@ int main(int argc, char **argv)
         QDir().mkpath(dir);
         ProgramFiles &files = window.files();
         ok = main_window(window, dir) && flash_options(files, dir) && otp_options(files, dir) &&
-             custom_erase(files, dir) && write_protect(files, dir) && login(files, dir) && ok;
+             custom_erase(files, dir) && write_protect(files, dir) && login(files, dir) &&
+             web_files(files, dir) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -25,6 +25,7 @@ ProgramFiles::ProgramFiles(const QString &program_dir) : m_paths(compute_user_pa
     if (!settings_file_writable(m_paths.user_conf_file))
         m_problems.push_back({m_paths.user_conf_file, FileRead{}});
     m_program_conf = open_settings(m_paths.master_conf_file);
+    m_chip_in_master = settings_file_writable(m_paths.master_conf_file);
     use_english(m_user_conf->value(QStringLiteral("MainSetting/language")).toBool());
 }
 
@@ -110,13 +111,13 @@ QStringList ProgramFiles::chip_names() const
 
 int ProgramFiles::saved_chip_index() const
 {
-    const int saved = m_program_conf->value(QStringLiteral("MainSetting/current_chip_type")).toInt();
+    const int saved = chip_choice().value(QStringLiteral("MainSetting/current_chip_type")).toInt();
     return saved >= 0 && saved < chip_names().size() ? saved : 0;
 }
 
 void ProgramFiles::save_chip_index(int index)
 {
-    m_program_conf->setValue(QStringLiteral("MainSetting/current_chip_type"), index);
+    chip_choice().setValue(QStringLiteral("MainSetting/current_chip_type"), index);
 }
 
 bool ProgramFiles::load_chip(const QString &name, ChipSettings &out) const

@@ -26,7 +26,8 @@ public:
     const UserPaths &paths() const { return m_paths; }
     QSettings &catalogue() const { return *m_catalogue; }
     QSettings &user_conf() const { return *m_user_conf; }
-    // The master configuration beside the program, which keeps the chip chosen last.
+    // The master configuration beside the program, which keeps the chip chosen last where
+    // it can be written.
     QSettings &program_conf() const { return *m_program_conf; }
 
     bool english() const { return m_english; }
@@ -44,6 +45,8 @@ public:
     // The chip list, in catalogue order.
     QStringList chip_names() const;
     // Index of the chip chosen last; 0 when the stored value is not an index of the list.
+    // It is kept in the master configuration beside the program, or, where that cannot be
+    // written (an installation under /opt), in the per-user copy.
     int saved_chip_index() const;
     void save_chip_index(int index);
     // Settings of the named chip; false when the catalogue has no such chip.
@@ -69,6 +72,7 @@ private:
         FileRead read; // FileProblem::none: the file is read but changes cannot be saved
     };
     std::unique_ptr<QSettings> open_settings(const QString &path);
+    QSettings &chip_choice() const { return m_chip_in_master ? *m_program_conf : *m_user_conf; }
     QString catalogue_path() const;
     void open_catalogue();
 
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<QSettings> m_catalogue;
     std::unique_ptr<QSettings> m_user_conf;
     std::unique_ptr<QSettings> m_program_conf;
+    bool m_chip_in_master = true;
     bool m_english = false;
     std::shared_ptr<const Texts> m_texts;
 };

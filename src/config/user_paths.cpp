@@ -111,9 +111,13 @@ bool ensure_home_folder()
 
 bool settings_file_writable(const QString &path)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).path());
-    if (access(dir.constData(), W_OK | X_OK) != 0)
+    if (!folder_writable(QFileInfo(path).path()))
         return false;
+    const QByteArray file = QFile::encodeName(path);
     return access(file.constData(), F_OK) != 0 || access(file.constData(), W_OK) == 0;
+}
+
+bool folder_writable(const QString &dir)
+{
+    return access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }

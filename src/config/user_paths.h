@@ -40,3 +40,5 @@ bool replace_user_catalogue(const UserPaths &paths);
 // Whether a change to the settings file at path can be saved: the file (when it exists)
 // and its folder are writable, as the atomic save of QSettings needs both.
 bool settings_file_writable(const QString &path);
+// Whether files can be created in the folder (an installed program's folder is not).
+bool folder_writable(const QString &dir);

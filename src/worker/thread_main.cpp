@@ -1,5 +1,7 @@
 #include "worker/thread_main.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "config/ini_file.h"
@@ -8,7 +10,8 @@
 #include "worker/request_scope.h"
 
 thread_main::thread_main(QObject *parent)
-    : QObject(parent), m_link(m_chip, [this](const QString &key, const QColor &colour) { print_key(key, colour); })
+    : QObject(parent), m_link(m_chip, [this](const QString &key, const QColor &colour) { print_key(key, colour); }),
+      m_program_dir(QCoreApplication::applicationDirPath())
 {
     allocate_image_buffers();
 }

@@ -63,6 +63,9 @@ public:
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
     // How long a web request may receive nothing before it ends with the time-out text.
     void set_transfer_timeout(int ms) { m_transfer_timeout_ms = ms; }
+    // The folder the program's own files lie in: the program's folder, or another one in a
+    // test that needs it read-only.
+    void set_program_dir(const QString &dir) { m_program_dir = dir; }
     // The folder of the programmer's firmware files; by default "Firmware" beside the program.
     void set_firmware_dir(const QString &dir) { m_firmware_dir = dir; }
     QString firmware_dir() const;
@@ -238,6 +241,7 @@ private:
     ProgrammerLink m_link;
     // True while a web-file request is running; the connection then starts no firmware update.
     bool m_web_request_busy = false;
+    QString m_program_dir;
     QString m_firmware_dir;
     int m_family_firmware_starts = 0;
     // Web services.

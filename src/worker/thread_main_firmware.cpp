@@ -1,6 +1,5 @@
 // The programmer's firmware update: the family firmware that suits the chosen chip, and in
 // update mode the main firmware after it.
-#include <QCoreApplication>
 #include <QDir>
 
 #include "config/ini_file.h"
@@ -36,7 +35,7 @@ const char *const MAIN_FIRMWARE_FILE = "Firmware_main.ihex";
 
 QString thread_main::firmware_dir() const
 {
-    return m_firmware_dir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Firmware")
+    return m_firmware_dir.isEmpty() ? m_program_dir + QStringLiteral("/Firmware")
                                     : m_firmware_dir;
 }
 

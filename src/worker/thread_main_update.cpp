@@ -1,11 +1,11 @@
 // The software update: the update description from the update server, and the offered
 // program file, stored beside this program.
-#include <QCoreApplication>
 #include <QFile>
 
 #include <ctime>
 
 #include "config/report_colours.h"
+#include "config/user_paths.h"
 #include "net/http_fetch.h"
 #include "net/update_description.h"
 #include "net/web_urls.h"
@@ -112,6 +112,11 @@ void thread_main::slot_update_software(QString name)
     if (!plain_file_name(name))
         return end_update_download(request, text(QStringLiteral("UPDATE_TIP/name_refused")) + name,
                                    RequestOutcome::refused);
+    // An installed program's folder belongs to the system's package manager: said before
+    // the download rather than after it.
+    if (!folder_writable(m_program_dir))
+        return end_update_download(request, text(QStringLiteral("UPDATE_TIP/folder_read_only")).arg(m_program_dir),
+                                   RequestOutcome::refused);
     const QString setting = web_setting("WebSetting/URL_exe_path");
     if (setting.isEmpty())
         return end_update_download(
@@ -121,7 +126,7 @@ void thread_main::slot_update_software(QString name)
                     "correct or contact the upper computer developer"),
             RequestOutcome::refused);
     // Written aside and put in place only when complete and checked.
-    m_update_file = std::make_unique<QSaveFile>(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
+    m_update_file = std::make_unique<QSaveFile>(m_program_dir + QLatin1Char('/') + name);
     if (!m_update_file->open(QIODevice::WriteOnly))
         return end_update_download(request, literal(open_failed_chinese, open_failed_english),
                                    RequestOutcome::failed);

@@ -14,6 +14,7 @@
 #include "config/ini_file.h"
 #include "config/texts.h"
 #include "config/user_paths.h"
+#include "support/permission_bits.h"
 #include "support/test_home.h"
 
 class TestConfig : public QObject {
@@ -280,6 +281,8 @@ private slots:
         }
     }
 
+    void initTestCase() { QVERIFY(obey_permission_bits()); }
+
     void per_user_files_are_recreated_and_reset()
     {
         const QString program_dir = shipped_program_dir();
@@ -415,21 +418,67 @@ private slots:
         qputenv("HOME", saved);
     }
 
+    // The program makes its copies private again at every start, so a read-only copy is one
+    // in a read-only folder.
     void read_only_copies_are_said()
     {
-        // The administrator may write anything, so only an ordinary account sees the copies
-        // as read-only.
-        if (geteuid() == 0)
-            QSKIP("runs as root, for whom no file is read-only");
+        const QString program_dir = shipped_program_dir();
+        const UserPaths paths = compute_user_paths(program_dir);
+        const QString user_dir = QFileInfo(paths.user_conf_file).path();
+        QDir(user_dir).removeRecursively();
+        ensure_user_copies(paths);
+        QVERIFY(QFile::setPermissions(user_dir, QFile::ReadOwner | QFile::ExeOwner));
+        struct Writable {
+            QString dir;
+            ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+        } writable{user_dir};
+        ProgramFiles files(program_dir);
+        files.use_english(true);
+        QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/settings_not_saved").arg(paths.user_conf_file)});
+    }
+
+    // The chip chosen last stays in the master configuration beside the program where that
+    // can be written; an installed program's folder cannot, and the per-user copy keeps it.
+    // Neither is a problem worth telling the operator.
+    void chip_choice_is_kept_where_it_can_be_written_data()
+    {
+        QTest::addColumn<QString>("read_only");
+        QTest::addColumn<bool>("in_master");
+        QTest::newRow("writable program folder") << "" << true;
+        QTest::newRow("read-only master file") << "file" << false;
+        QTest::newRow("read-only program folder") << "folder" << false;
+    }
+    void chip_choice_is_kept_where_it_can_be_written()
+    {
+        QFETCH(QString, read_only);
+        QFETCH(bool, in_master);
         const QString program_dir = shipped_program_dir();
         const UserPaths paths = compute_user_paths(program_dir);
         QDir(QFileInfo(paths.user_conf_file).path()).removeRecursively();
         ensure_user_copies(paths);
-        QVERIFY(QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner));
-        ProgramFiles files(program_dir);
-        files.use_english(true);
-        QCOMPARE(files.warnings(), QStringList{files.text("OPERATION_TIPS/settings_not_saved").arg(paths.user_conf_file)});
-        QFile::setPermissions(paths.user_conf_file, QFile::ReadOwner | QFile::WriteOwner);
+        struct Writable {
+            QString dir, file;
+            ~Writable()
+            {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            }
+        } writable{program_dir, paths.master_conf_file};
+        if (!read_only.isEmpty())
+            QVERIFY(QFile::setPermissions(paths.master_conf_file, QFile::ReadOwner));
+        if (read_only == QLatin1String("folder"))
+            QVERIFY(QFile::setPermissions(program_dir, QFile::ReadOwner | QFile::ExeOwner));
+        const QString key = QStringLiteral("MainSetting/current_chip_type");
+        {
+            ProgramFiles files(program_dir);
+            QCOMPARE(files.saved_chip_index(), 0);
+            files.save_chip_index(3);
+            files.sync();
+            QCOMPARE(files.warnings(), QStringList());
+        }
+        QCOMPARE(ProgramFiles(program_dir).saved_chip_index(), 3);
+        QCOMPARE(open_ini(paths.master_conf_file)->value(key).toInt(), in_master ? 3 : 0);
+        QCOMPARE(open_ini(paths.user_conf_file)->value(key).toInt(), in_master ? 0 : 3);
     }
 
     void a_damaged_catalogue_is_offered_for_restoring()

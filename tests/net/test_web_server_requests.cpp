@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "link/sim_fixture.h"
 #include "net/version_reply.h"
 #include "support/message_capture.h"
+#include "support/permission_bits.h"
 #include "support/test_home.h"
 #include "web_fixture.h"
 #include "../worker/firmware_files.h"
@@ -110,6 +112,7 @@ private slots:
     {
         register_meta_types();
         ensure_user_copies(compute_user_paths(QCoreApplication::applicationDirPath()));
+        QVERIFY(obey_permission_bits());
     }
 
     void init()
@@ -496,6 +499,33 @@ private slots:
         QFile file(remove.path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), program);
+    }
+
+    // An installed program's folder cannot be written: the update says so, with the
+    // folder, before the program file is asked for, and leaves nothing behind.
+    void update_into_a_read_only_program_folder_is_refused()
+    {
+        QTemporaryDir installed;
+        QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner));
+        struct Writable {
+            QString path;
+            ~Writable() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+        } writable{installed.path()};
+        worker->set_program_dir(installed.path());
+        web->server.set_answer(QStringLiteral("/files/ombrel_update_test"),
+                               WebServer::Answer{200, QByteArray(3000, 'x'), {}, -1, false});
+        QSignalSpy tips(worker.get(), &thread_main::signal_web_dialog_error_tip);
+        QSignalSpy ended(worker.get(), &thread_main::signal_update_end);
+        QSignalSpy stored(worker.get(), &thread_main::signal_down_soft_successful);
+        QCOMPARE(run(*worker, [&] { worker->slot_update_software(QStringLiteral("ombrel_update_test")); }),
+                 int(RequestOutcome::refused));
+        QCOMPARE(tips.count(), 1);
+        QCOMPARE(tips.first().first().toString(), worker->text("UPDATE_TIP/folder_read_only").arg(installed.path()));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(stored.count(), 0);
+        QVERIFY(web->server.targets().isEmpty());
+        QCOMPARE(QDir(installed.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void update_program_download_data()

@@ -29,9 +29,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("contents");
         QTest::addColumn<QString>("last_chapter");
-        QTest::newRow("Chinese") << "Ombrel烧录器使用说明.pdf" << "目录" << "10. 在 Linux 上使用烧录器";
+        QTest::newRow("Chinese") << "Ombrel烧录器使用说明.pdf" << "目录" << "15. 在 Linux 上使用烧录器";
         QTest::newRow("English") << "Instructions for using Ombrel burner.pdf" << "Contents"
-                                 << "10. The programmer on Linux";
+                                 << "15. The programmer on Linux";
     }
     void manual_reads_like_a_manual()
     {
