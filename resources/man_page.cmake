@@ -4,16 +4,15 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-set(OMBREL_MAN_PAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/make_man_page.cmake)
-
 function(ombrel_man_page target summary)
   set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  set(script ${CMAKE_SOURCE_DIR}/resources/make_man_page.cmake)
   add_custom_command(OUTPUT ${page}
     # A sanitized build checks for leaks at exit; a help text is no place for that report.
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${target} "-DSUMMARY=${summary}"
-            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${page} -P ${OMBREL_MAN_PAGE_SCRIPT}
-    DEPENDS ${target} ${OMBREL_MAN_PAGE_SCRIPT}
+            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${page} -P ${script}
+    DEPENDS ${target} ${script}
     COMMENT "Making the manual page of ${target}"
     VERBATIM)
   add_custom_target(${target}_man_page ALL DEPENDS ${page})
