@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "options/verify_listing.h"
+
 namespace {
 
 const QString address_key = QStringLiteral("COMMUNICATION_ERROR/Verify_Wrong_Address");
@@ -9,19 +11,21 @@ const QString written_key = QStringLiteral("COMMUNICATION_ERROR/Verify_Write_Dat
 const QString read_key = QStringLiteral("COMMUNICATION_ERROR/Verify_Read_Data");
 const QString over_key = QStringLiteral("DATA_ERROR/check_error_over_10");
 
-// "DATA_ERROR/chipN_error_no" or "..._have": the channel (1 to 4) and whether it differed.
+// A channel's verdict line: the channel (1 to 4) and whether it differed. The keys are those
+// the verification prints.
 bool verdict_of(const QString &key, int *channel, bool *differs)
 {
-    static const QString prefix = QStringLiteral("DATA_ERROR/chip");
-    if (!key.startsWith(prefix) || key.size() < prefix.size() + 1)
-        return false;
-    const int n = key.at(prefix.size()).digitValue();
-    const QString rest = key.mid(prefix.size() + 1);
-    if (n < 1 || n > 4 || (rest != QLatin1String("_error_no") && rest != QLatin1String("_error_have")))
-        return false;
-    *channel = n;
-    *differs = rest == QLatin1String("_error_have");
-    return true;
+    const std::vector<int> channels{0, 1, 2, 3};
+    static const ReportLines matched = verdict_lines(channels, {false, false, false, false});
+    static const ReportLines differed = verdict_lines(channels, {true, true, true, true});
+    for (size_t c = 0; c < channels.size(); ++c) {
+        if (key == matched[c].key || key == differed[c].key) {
+            *channel = int(c) + 1;
+            *differs = key == differed[c].key;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString iso(const QDateTime &when)

@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     const CliCommand *command = find_cli_command(name);
     if (!command) {
-        out << "error: unknown command \"" << name << "\"\n\n" << cli_overview();
+        out << cli_overview();
+        err << "error: unknown command \"" << name << "\"\n";
         return 2;
     }
     if (asks_for_help(args)) {
