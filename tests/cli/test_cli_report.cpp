@@ -261,13 +261,19 @@ private slots:
         QCOMPARE(brix.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(brix.readAllStandardOutput()), QStringLiteral("brixtool-cli " OMBREL_VERSION "\n"));
 
-        for (const char *program : {"ombrel-cli", "brixtool-cli"}) {
+        const struct {
+            const char *program;
+            const char *first_usage;
+        } pages[] = {{"ombrel-cli", "ombrel-cli COMMAND [common options] [options]\n"},
+                     {"brixtool-cli", "brixtool-cli --port PATH COMMAND\n"}};
+        for (const auto &[program, first_usage] : pages) {
             QFile page(QStringLiteral(OMBREL_MAN_DIR "/") + QLatin1String(program) + QStringLiteral(".1"));
             QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
             const QString text = QString::fromUtf8(page.readAll());
             QVERIFY(text.startsWith(QStringLiteral(".TH ") + QString::fromLatin1(program).toUpper() + QStringLiteral(" 1")));
-            for (const char *section : {"\n.SH NAME\n", "\n.SH SYNOPSIS\n", "\n.SH COMMANDS\n", "\n.SH EXIT STATUS\n"})
+            for (const char *section : {"\n.SH NAME\n", "\n.SH COMMANDS\n", "\n.SH EXIT STATUS\n"})
                 QVERIFY2(text.contains(QLatin1String(section)), section);
+            QVERIFY2(text.contains(QStringLiteral("\n.SH SYNOPSIS\n.nf\n") + QLatin1String(first_usage)), qPrintable(text));
         }
         QFile page(QStringLiteral(OMBREL_MAN_DIR "/ombrel-cli.1"));
         QVERIFY(page.open(QIODevice::ReadOnly));
