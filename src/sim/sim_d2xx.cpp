@@ -131,13 +131,12 @@ FT_STATUS SimD2xx::open(int index, FT_HANDLE *handle)
     const int target = m_only < 0 ? index : index == 0 ? m_only : -1;
     SimBridge *b = bridge(target);
     std::unique_ptr<SimStorageLock> claim;
-    bool held_elsewhere = false;
     const QString storage = b && b->device() ? b->device()->config().storage : QString();
     if (!b || !b->present()) {
         status = FT_DEVICE_NOT_FOUND;
     } else if (read_timeout_ms(target) >= 0) {
         status = FT_DEVICE_NOT_OPENED; // already open through another handle
-    } else if (!storage.isEmpty() && !(claim = SimStorageLock::take(storage, &held_elsewhere))) {
+    } else if (!storage.isEmpty() && !(claim = SimStorageLock::take(storage))) {
         status = FT_DEVICE_NOT_OPENED; // another process has it open
     } else {
         if (claim)
@@ -246,7 +245,8 @@ std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config, QStringList *
     for (int i = 0; config.index != SIM_NO_DEVICE && i < config.count; ++i) {
         SimConfig own = config;
         if (i > 0) {
-            // The injected fault and the programmer's memory belong to the first programmer.
+            // The injected fault, the burns and the corrupt bytes belong to the first
+            // programmer; each keeps its memory in a file of its own.
             own.fault = SimFault();
             own.storage = config.more_storage.value(i - 1);
             own.burns = 0;

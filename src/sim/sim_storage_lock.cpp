@@ -13,17 +13,16 @@ SimStorageLock::~SimStorageLock()
         ::close(m_fd);
 }
 
-std::unique_ptr<SimStorageLock> SimStorageLock::take(const QString &storage, bool *held_elsewhere)
+std::unique_ptr<SimStorageLock> SimStorageLock::take(const QString &storage)
 {
-    *held_elsewhere = false;
     const QByteArray path = QFile::encodeName(storage + QStringLiteral(".lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::unique_ptr<SimStorageLock>(new SimStorageLock(-1));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        *held_elsewhere = errno == EWOULDBLOCK;
+        const bool held_elsewhere = errno == EWOULDBLOCK;
         ::close(fd);
-        return *held_elsewhere ? nullptr : std::unique_ptr<SimStorageLock>(new SimStorageLock(-1));
+        return held_elsewhere ? nullptr : std::unique_ptr<SimStorageLock>(new SimStorageLock(-1));
     }
     return std::unique_ptr<SimStorageLock>(new SimStorageLock(fd));
 }

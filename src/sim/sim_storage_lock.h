@@ -15,7 +15,7 @@ public:
 
     // Null when another open holds it. A lock file that cannot be made (a read-only
     // folder) claims nothing, and the programmer opens as it would without one.
-    static std::unique_ptr<SimStorageLock> take(const QString &storage, bool *held_elsewhere);
+    static std::unique_ptr<SimStorageLock> take(const QString &storage);
 
 private:
     explicit SimStorageLock(int fd) : m_fd(fd) {}
