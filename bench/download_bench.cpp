@@ -138,7 +138,7 @@ Outcome run_case(const QTemporaryDir &dir, const Paths &paths, const Case &c)
         return outcome;
     }
     QTextStream out(&outcome.log);
-    CliContext context(out);
+    CliContext context(out, out, QStringLiteral("download"));
     QStringList args{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"), QStringLiteral("--chip"),
                      QLatin1String(c.chip)};
     if (!context.take_common_options(args)) {

@@ -15,13 +15,23 @@ namespace {
 
 const char usage[] =
     "usage: brixtool-cli --port PATH COMMAND\n"
+    "       brixtool-cli --version\n"
+    "\n"
+    "Runs one command of a chip's serial bootloader (256000 baud, 8N1) and prints its answer.\n"
+    "\n"
+    "Commands:\n"
     "  connect\n"
     "  protect wp0|wp1|rp0|rp1|rp2\n"
     "  erase SECTOR_INDEX                  (0 to 242)\n"
     "  read ADDR --mode word|half|byte     (ADDR hexadecimal)\n"
     "  write ADDR VALUE --mode word|half|byte\n"
     "  download FILE.hex\n"
-    "  read-all --out FILE.bin\n";
+    "  read-all --out FILE.bin\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the command succeeded\n"
+    "  1  the command failed\n"
+    "  2  the command line is wrong\n";
 
 QTextStream &out()
 {
@@ -68,8 +78,10 @@ bool parse_mode(const QString &text, boot::Mode *mode)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(OMBREL_VERSION));
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("Serial port (path or name)."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption mode_option({QStringLiteral("mode")}, QStringLiteral("word, half or byte."),
@@ -81,6 +93,10 @@ int main(int argc, char *argv[])
         return usage_error(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         out() << usage;
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out() << "brixtool-cli " << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
     const QStringList args = parser.positionalArguments();

@@ -9,6 +9,12 @@ const CliCommandRegistration registration(
     {QStringLiteral("verify"),
      QStringLiteral("verify --hex FILE [--channels all|1,3|1] [--options FILE] [--voice FILE]   compare the "
                     "programmer's channels with the program and options"),
-     [](CliContext &context, const QStringList &args) { return run_job_command(context, args, true, run_verify); }});
+     [](CliContext &context, const QStringList &args) { return run_job_command(context, args, true, run_verify); },
+     QStringLiteral("  --hex FILE       the program the channels should hold, an Intel HEX file\n"
+                    "  --channels all|1,3|1  the channels to compare (default: all)\n"
+                    "  --options FILE   the offline options of the download to compare with\n"
+                    "  --voice FILE     the voice data of that download\n"
+                    "Compares the channels with the program and the record a download with the same options\n"
+                    "would send; the JSON report gives each channel's verdict and the differences listed.")});
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/d2xx_backend.h"
 
+#include <atomic>
+
 namespace {
 
 std::unique_ptr<D2xxBackend> &installed()
@@ -10,7 +12,19 @@ std::unique_ptr<D2xxBackend> &installed()
     return backend;
 }
 
+// Opens happen on the worker's thread; a window may ask from its own.
+std::atomic<int> &refused_in_use()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 } // namespace
+
+int d2xx_opens_refused_in_use()
+{
+    return refused_in_use();
+}
 
 void set_d2xx_backend(std::unique_ptr<D2xxBackend> backend)
 {
@@ -28,7 +42,11 @@ FT_STATUS FT_Open(int index, FT_HANDLE *handle)
         return FT_INVALID_PARAMETER;
     *handle = nullptr;
     D2xxBackend *backend = d2xx_backend();
-    return backend ? backend->open(index, handle) : FT_DEVICE_NOT_FOUND;
+    const FT_STATUS status = backend ? backend->open(index, handle) : FT_DEVICE_NOT_FOUND;
+    // D2XX's answer for a device that another process has open.
+    if (status == FT_DEVICE_NOT_OPENED)
+        ++refused_in_use();
+    return status;
 }
 
 FT_STATUS FT_Close(FT_HANDLE handle)

@@ -22,3 +22,7 @@ public:
 // backend must be closed before.
 void set_d2xx_backend(std::unique_ptr<D2xxBackend> backend);
 D2xxBackend *d2xx_backend();
+
+// How many FT_Open calls since start-up found their device held by another process: after a
+// connection that found no programmer, this tells "in use" from "not there".
+int d2xx_opens_refused_in_use();

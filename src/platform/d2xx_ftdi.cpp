@@ -46,10 +46,13 @@ FtdiBackend::Device *FtdiBackend::device(FT_HANDLE handle) const
 
 FT_STATUS FtdiBackend::open(int index, FT_HANDLE *handle)
 {
-    std::unique_ptr<FtdiPort> port = index >= 0 ? m_opener(index) : nullptr;
+    bool in_use = false;
+    std::unique_ptr<FtdiPort> port = index >= 0 ? m_opener(index, &in_use) : nullptr;
     if (!port) {
-        m_trace.call(trace_time_us(), "FT_Open(" + args(index) + ")", FT_DEVICE_NOT_FOUND);
-        return FT_DEVICE_NOT_FOUND;
+        // As D2XX says of a device that another process has open.
+        const FT_STATUS status = in_use ? FT_DEVICE_NOT_OPENED : FT_DEVICE_NOT_FOUND;
+        m_trace.call(trace_time_us(), "FT_Open(" + args(index) + ")", status);
+        return status;
     }
     // Neither failure keeps the bridge from working, only slower or with stale bytes; the
     // trace says which.

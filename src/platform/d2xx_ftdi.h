@@ -9,6 +9,7 @@
 
 #include "platform/d2xx_backend.h"
 #include "platform/d2xx_trace.h"
+#include "platform/device_choice.h"
 #include "platform/usb_ids.h"
 
 // One opened channel of an FTDI bridge, as the few libftdi calls the backend uses see it.
@@ -31,8 +32,8 @@ public:
 };
 
 // Opens the device at a D2XX index (every channel of every bridge counts); null when
-// there is none.
-using FtdiOpener = std::function<std::unique_ptr<FtdiPort>(int index)>;
+// there is none, with in_use set when it is there but another program holds it.
+using FtdiOpener = std::function<std::unique_ptr<FtdiPort>(int index, bool *in_use)>;
 // Monotonic milliseconds.
 using MillisecondClock = std::function<int64_t()>;
 
@@ -74,5 +75,9 @@ private:
 
 // The backend on the installed libftdi1 and the steady clock, looking for the bridges in
 // ids, traced to the file named in OMBREL_TRACE when that is set (problem tells when it
-// cannot be written).
-std::unique_ptr<D2xxBackend> make_libftdi_backend(const std::vector<UsbBridgeId> &ids, std::string *problem);
+// cannot be written). With a choice, device indices 0 to channels - 1 are the channels of
+// the one bridge it names and nothing else is seen.
+std::unique_ptr<D2xxBackend> make_libftdi_backend(const std::vector<UsbBridgeId> &ids, const DeviceChoice &choice,
+                                                  int channels, std::string *problem);
+// The bridges of ids attached now, in the order of the device indices.
+std::vector<AttachedBridge> list_libftdi_bridges(const std::vector<UsbBridgeId> &ids);

@@ -59,6 +59,16 @@ private:
 struct DeviceLists {
     ftdi_context *ctx = nullptr;
     std::vector<ftdi_device_list *> lists;
+    std::vector<int> counts;
+    DeviceLists(ftdi_context *context, const std::vector<UsbBridgeId> &ids) : ctx(context)
+    {
+        for (const UsbBridgeId &id : ids) {
+            ftdi_device_list *list = nullptr;
+            const int count = ftdi_usb_find_all(ctx, &list, id.vendor, id.product);
+            lists.push_back(list);
+            counts.push_back(count > 0 ? count : 0);
+        }
+    }
     ~DeviceLists()
     {
         for (ftdi_device_list *&list : lists)
@@ -66,7 +76,20 @@ struct DeviceLists {
     }
 };
 
-std::unique_ptr<FtdiPort> open_libftdi(const std::vector<UsbBridgeId> &ids, int index)
+// libftdi says -5 when it cannot claim the interface: another program holds the bridge.
+constexpr int LIBFTDI_CLAIM_FAILED = -5;
+
+std::unique_ptr<FtdiPort> opened_port(ftdi_context *ctx, int result, bool *in_use)
+{
+    if (result != 0) {
+        *in_use = result == LIBFTDI_CLAIM_FAILED;
+        ftdi_free(ctx);
+        return nullptr;
+    }
+    return std::make_unique<LibftdiPort>(ctx);
+}
+
+std::unique_ptr<FtdiPort> open_libftdi(const std::vector<UsbBridgeId> &ids, int index, bool *in_use)
 {
     ftdi_context *ctx = ftdi_new();
     if (!ctx)
@@ -74,15 +97,8 @@ std::unique_ptr<FtdiPort> open_libftdi(const std::vector<UsbBridgeId> &ids, int 
     libusb_device *found = nullptr;
     BridgeChannel where;
     {
-        DeviceLists devices;
-        std::vector<int> counts;
-        for (const UsbBridgeId &id : ids) {
-            ftdi_device_list *list = nullptr;
-            const int count = ftdi_usb_find_all(ctx, &list, id.vendor, id.product);
-            devices.lists.push_back(list);
-            counts.push_back(count > 0 ? count : 0);
-        }
-        if (bridge_channel_of_index(ids, counts, index, &where)) {
+        DeviceLists devices(ctx, ids);
+        if (bridge_channel_of_index(ids, devices.counts, index, &where)) {
             ftdi_device_list *entry = devices.lists[where.id];
             for (int i = 0; entry && i < where.bridge; ++i)
                 entry = entry->next;
@@ -92,16 +108,44 @@ std::unique_ptr<FtdiPort> open_libftdi(const std::vector<UsbBridgeId> &ids, int 
             }
         }
     }
-    const bool opened = found &&
-                        ftdi_set_interface(ctx, static_cast<ftdi_interface>(INTERFACE_A + where.channel)) == 0 &&
-                        ftdi_usb_open_dev(ctx, found) == 0;
-    if (found)
-        libusb_unref_device(found);
-    if (!opened) {
+    if (!found) {
         ftdi_free(ctx);
         return nullptr;
     }
-    return std::make_unique<LibftdiPort>(ctx);
+    int result = ftdi_set_interface(ctx, static_cast<ftdi_interface>(INTERFACE_A + where.channel));
+    if (result == 0)
+        result = ftdi_usb_open_dev(ctx, found);
+    libusb_unref_device(found);
+    return opened_port(ctx, result, in_use);
+}
+
+// Channel `channel` of the one bridge the choice names, found by libftdi's own matching of
+// serial numbers or bus places, so that the bridge is found again however the bus
+// renumbered the others.
+std::unique_ptr<FtdiPort> open_chosen(const std::vector<UsbBridgeId> &ids, const DeviceChoice &choice, int channels,
+                                      int channel, bool *in_use)
+{
+    if (channel < 0 || channel >= channels)
+        return nullptr;
+    ftdi_context *ctx = ftdi_new();
+    if (!ctx)
+        return nullptr;
+    int result = ftdi_set_interface(ctx, static_cast<ftdi_interface>(INTERFACE_A + channel));
+    if (result == 0 && choice.by == DeviceChoice::By::location) {
+        result = ftdi_usb_open_bus_addr(ctx, static_cast<uint8_t>(choice.bus), static_cast<uint8_t>(choice.address));
+    } else if (result == 0) {
+        // -3: no bridge of this id has the serial number; try the next id.
+        constexpr int NOT_FOUND = -3;
+        result = NOT_FOUND;
+        for (size_t i = 0; i < ids.size() && result == NOT_FOUND; ++i)
+            result = ftdi_usb_open_desc_index(ctx, ids[i].vendor, ids[i].product, nullptr, choice.serial.c_str(), 0);
+    }
+    return opened_port(ctx, result, in_use);
+}
+
+std::string usb_string(const char *text)
+{
+    return text[0] ? std::string(text) : std::string("?");
 }
 
 int64_t steady_ms()
@@ -112,9 +156,51 @@ int64_t steady_ms()
 
 } // namespace
 
-std::unique_ptr<D2xxBackend> make_libftdi_backend(const std::vector<UsbBridgeId> &ids, std::string *problem)
+std::vector<AttachedBridge> list_libftdi_bridges(const std::vector<UsbBridgeId> &ids)
 {
-    auto backend = std::make_unique<FtdiBackend>([ids](int index) { return open_libftdi(ids, index); }, steady_ms);
+    std::vector<AttachedBridge> bridges;
+    ftdi_context *ctx = ftdi_new();
+    if (!ctx)
+        return bridges;
+    {
+        DeviceLists devices(ctx, ids);
+        int index = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            for (ftdi_device_list *entry = devices.lists[i]; entry; entry = entry->next) {
+                // Reading the strings opens the device briefly; a bridge without the udev
+                // rule, or one another program holds, still shows with its place.
+                char manufacturer[128] = {};
+                char description[128] = {};
+                char serial[128] = {};
+                ftdi_usb_get_strings2(ctx, entry->dev, manufacturer, sizeof manufacturer, description,
+                                      sizeof description, serial, sizeof serial);
+                AttachedBridge b;
+                b.index = index;
+                b.channels = ids[i].channels;
+                b.serial = usb_string(serial);
+                b.description = usb_string(description);
+                b.bus = libusb_get_bus_number(entry->dev);
+                b.address = libusb_get_device_address(entry->dev);
+                bridges.push_back(b);
+                index += ids[i].channels;
+            }
+        }
+    }
+    ftdi_free(ctx);
+    return bridges;
+}
+
+std::unique_ptr<D2xxBackend> make_libftdi_backend(const std::vector<UsbBridgeId> &ids, const DeviceChoice &choice,
+                                                  int channels, std::string *problem)
+{
+    FtdiOpener opener;
+    if (choice.by == DeviceChoice::By::any)
+        opener = [ids](int index, bool *in_use) { return open_libftdi(ids, index, in_use); };
+    else
+        opener = [ids, choice, channels](int index, bool *in_use) {
+            return open_chosen(ids, choice, channels, index, in_use);
+        };
+    auto backend = std::make_unique<FtdiBackend>(std::move(opener), steady_ms);
     const char *trace = std::getenv("OMBREL_TRACE");
     if (trace && *trace && !backend->set_trace_file(trace))
         *problem = std::string("OMBREL_TRACE: cannot write ") + trace;

@@ -86,10 +86,7 @@ bool ProgrammerSim::power_up_storage(QString *problem)
         SimStorage storage;
         if (!sim_read_storage(path, &storage, problem))
             return false;
-        m_state.project = storage.project;
-        m_state.status.hardware_version = storage.hardware_version;
-        m_state.loaded_family = storage.loaded_family;
-        m_state.updated_firmware_version = storage.updated_firmware_version;
+        take_storage(storage);
     } else if (!file.absoluteDir().exists()) {
         *problem = QStringLiteral("%1: its folder does not exist").arg(path);
         return false;
@@ -97,6 +94,29 @@ bool ProgrammerSim::power_up_storage(QString *problem)
     if (m_config.burns > 0)
         simulate_burns(m_config.burns);
     return true;
+}
+
+void ProgrammerSim::take_storage(const SimStorage &storage)
+{
+    m_state.project = storage.project;
+    m_state.status.hardware_version = storage.hardware_version;
+    m_state.loaded_family = storage.loaded_family;
+    m_state.updated_firmware_version = storage.updated_firmware_version;
+    m_storage_seen = sim_encode_storage(storage);
+}
+
+void ProgrammerSim::meet_storage()
+{
+    if (m_config.storage.isEmpty() || !QFileInfo::exists(m_config.storage))
+        return;
+    SimStorage storage;
+    QString problem;
+    if (!sim_read_storage(m_config.storage, &storage, &problem)) {
+        qWarning("programmer emulator: %s", qPrintable(problem));
+        return;
+    }
+    if (sim_encode_storage(storage) != m_storage_seen)
+        take_storage(storage);
 }
 
 void ProgrammerSim::simulate_burns(int per_channel)
@@ -117,6 +137,8 @@ void ProgrammerSim::memory_changed()
     QString problem;
     if (!sim_write_storage(m_config.storage, storage, &problem))
         qWarning("programmer emulator: %s", qPrintable(problem));
+    else
+        m_storage_seen = sim_encode_storage(storage);
 }
 
 int64_t ProgrammerSim::next_arrival_us() const

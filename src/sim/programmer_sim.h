@@ -32,6 +32,7 @@
 #include "sim/sim_device_state.h"
 
 class SimExchange;
+struct SimStorage;
 
 class ProgrammerSim {
 public:
@@ -52,6 +53,9 @@ public:
     // Its memory. The storage file named in the configuration: read at start-up when it
     // exists, then the configured burns; false with a problem naming the file.
     bool power_up_storage(QString *problem);
+    // Met again by a host (its bridge opened): what another process stored in the storage
+    // file since this one last read or wrote it becomes its memory.
+    void meet_storage();
     // Offline burns on every enabled channel of the stored project (sim_stored_project.h).
     void simulate_burns(int per_channel);
     // The stored project, the counters, the hardware version or the firmware changed:
@@ -100,6 +104,7 @@ private:
         int64_t at_us;
     };
     void queue(const QByteArray &bytes, int64_t delay_us);
+    void take_storage(const SimStorage &storage);
 
     SimConfig m_config;
     SimDeviceState m_state;
@@ -119,4 +124,5 @@ private:
     int m_power_ups = 1;
     bool m_fault_fired = false;
     bool m_held_back = false; // reply bytes are due but the bridge had no room for them
+    QByteArray m_storage_seen; // the storage file's bytes as this process last read or wrote them
 };

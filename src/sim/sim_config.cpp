@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <algorithm>
 #include <functional>
 
 #include "sim/sim_stored_project.h"
@@ -22,7 +23,8 @@ const QStringList &known_keys()
         QStringLiteral("status/hardware_version"), QStringLiteral("status/vpp_fault"),
         QStringLiteral("status/firmware_kind"),  QStringLiteral("status/updated_firmware_version"),
         QStringLiteral("device/index"),
-        QStringLiteral("device/count"),          QStringLiteral("device/foreign"),
+        QStringLiteral("device/count"),          QStringLiteral("device/serials"),
+        QStringLiteral("device/foreign"),
         QStringLiteral("device/chip_id"),        QStringLiteral("device/chip_type"),
         QStringLiteral("device/custom_data_reply"), QStringLiteral("device/operate_reply"),
         QStringLiteral("device/idle_timeout_ms"), QStringLiteral("device/storage"),
@@ -224,15 +226,54 @@ void read_status(SimIni &ini, SimStatus &s)
     ini.number("status/updated_firmware_version", s.updated_firmware_version, 1, 0xFFFF);
 }
 
+// Separated by commas, each item trimmed; false (named) when an item is empty.
+bool read_list(SimIni &ini, const QString &key, QStringList *items)
+{
+    if (!ini.has(key))
+        return false;
+    items->clear();
+    for (const QString &item : ini.raw(key).split(QLatin1Char(',')))
+        items->append(item.trimmed());
+    if (items->contains(QString())) {
+        ini.problem(key, QStringLiteral("names no file"));
+        return false;
+    }
+    return true;
+}
+
 void read_storage(SimIni &ini, SimConfig &config)
 {
-    const QString key = QStringLiteral("device/storage");
-    QString path;
-    if (!ini.single(key, &path))
+    QStringList paths;
+    if (!read_list(ini, QStringLiteral("device/storage"), &paths))
         return;
-    if (path.isEmpty())
-        ini.problem(key, QStringLiteral("names no file"));
-    config.storage = path;
+    config.storage = paths.takeFirst();
+    config.more_storage = paths;
+}
+
+// A serial number as a real bridge's EEPROM would hold it.
+bool usable_serial(const QString &serial)
+{
+    constexpr int longest = 32;
+    if (serial.isEmpty() || serial.size() > longest)
+        return false;
+    return std::all_of(serial.begin(), serial.end(),
+                       [](QChar c) { return c > QLatin1Char(' ') && c <= QLatin1Char('~') && c != QLatin1Char(','); });
+}
+
+void read_serials(SimIni &ini, SimConfig &config)
+{
+    const QString key = QStringLiteral("device/serials");
+    if (!ini.has(key))
+        return;
+    const QStringList serials = ini.raw(key).split(QLatin1Char(','));
+    for (const QString &serial : serials) {
+        if (!usable_serial(serial.trimmed())) {
+            ini.problem(key, QStringLiteral("serial numbers of 1 to 32 printable characters without spaces, "
+                                            "separated by commas"));
+            return;
+        }
+        config.serials.append(serial.trimmed());
+    }
 }
 
 void read_device(SimIni &ini, SimConfig &config)
@@ -246,6 +287,7 @@ void read_device(SimIni &ini, SimConfig &config)
     ini.number("device/operate_reply", config.operate_reply, 0, 0xFF);
     ini.number("device/idle_timeout_ms", config.idle_timeout_ms, 1, 3600 * 1000);
     read_storage(ini, config);
+    read_serials(ini, config);
     ini.number("device/burns", config.burns, 0, 0xFFFF);
     ini.distinct_numbers("device/corrupt", config.corrupt, SIM_PROGRAM_CAPACITY - 1,
                          QStringLiteral("program offsets below %1").arg(SIM_PROGRAM_CAPACITY));
@@ -258,6 +300,13 @@ void read_device(SimIni &ini, SimConfig &config)
     for (int f : config.foreign)
         if (config.index != SIM_NO_DEVICE && f >= config.index && f < config.index + config.count)
             ini.problem(QStringLiteral("device/foreign"), QStringLiteral("index %1 holds a programmer").arg(f));
+    const int programmers = config.index == SIM_NO_DEVICE ? 0 : config.count;
+    if (config.serials.size() > programmers)
+        ini.problem(QStringLiteral("device/serials"), QStringLiteral("more serial numbers than the %1 programmers "
+                                                                     "(device/count)").arg(programmers));
+    if (1 + config.more_storage.size() > std::max(programmers, 1))
+        ini.problem(QStringLiteral("device/storage"), QStringLiteral("more files than the %1 programmers "
+                                                                     "(device/count)").arg(programmers));
 }
 
 void read_bridge(SimIni &ini, SimBridgeSettings &bridge)
@@ -319,6 +368,11 @@ void read_fault(SimIni &ini, SimFault &f)
 }
 
 } // namespace
+
+QString sim_serial(const SimConfig &config, int n, int index)
+{
+    return n < config.serials.size() ? config.serials[n] : QStringLiteral("OMBSIM%1").arg(index);
+}
 
 const QStringList &sim_step_names()
 {

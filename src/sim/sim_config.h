@@ -27,6 +27,12 @@
 //                            programmer at any index
 //     count                  programmers at index, index + 1, ... (1), each with its own
 //                            serial number and state; faults act on the first one only
+//     serials                the bridges' serial numbers, one per programmer in the order
+//                            of their indices, separated by commas (OMBSIM0, OMBSIM1, ...
+//                            after the given ones); printable, without spaces, at most 32
+//                            characters; the same number twice stands for careless
+//                            manufacturing. The emulated bridges sit on bus 1 at address
+//                            index + 1
 //     foreign                indices of bridges of some other device: they open, take
 //                            every byte and never answer (none)
 //     chip_id                16-bit ID of the chip in the socket (0x1234)
@@ -49,7 +55,12 @@
 //                            (a damaged file stops the start with a problem naming it),
 //                            and written as a whole after every change; what it holds
 //                            wins over status/hardware_version. Format:
-//                            sim_storage_file.h
+//                            sim_storage_file.h. A list gives one file to each programmer
+//                            in the order of their indices. A programmer with a file is one
+//                            across processes: while one process has its bridge open,
+//                            FILE.lock beside it is locked and another process's open is
+//                            refused as a real bridge in use is; each open reads the file
+//                            again, so that what another process stored is met
 //     burns                  offline burns the programmer made since it last met a host:
 //                            at start-up, after reading the storage, each enabled channel
 //                            of the stored project burns this many chips (counters fall,
@@ -58,7 +69,7 @@
 //                            verification: offsets from the program's first byte in the
 //                            image's byte order (16-bit chips: the low byte of a word at
 //                            the even offset), separated by commas (none)
-// storage, burns and corrupt belong to the first programmer only, as a fault does.
+// burns and corrupt belong to the first programmer only, as a fault does.
 //   [bridge]   the USB bridge in front of every programmer
 //     latency_ms             latency timer, 1 to 255: a reply whose last USB packet is
 //                            short waits this long in the bridge (16, the D2XX default;
@@ -162,11 +173,16 @@ struct SimConfig {
     uint8_t operate_reply = 0x88;     // answer to the operate byte: 0x55 refuses, 0xAA = encrypted chip
     int idle_timeout_ms = 500;
     QString storage;          // file of the programmer's memory, empty = none
+    QStringList more_storage; // the files of the programmers after the first, in order
+    QStringList serials;      // bridge serial numbers in the order of the programmers
     int burns = 0;            // offline burns per enabled channel at start-up
     QList<int> corrupt;       // program offsets that read back inverted
     SimBridgeSettings bridge;
     SimFault fault;
 };
+
+// The serial number of the bridge of the n-th programmer (counted from 0) at index.
+QString sim_serial(const SimConfig &config, int n, int index);
 
 // Reads the INI file at path over the defaults. Any problem is appended to problems (the
 // returned configuration must then not be used).

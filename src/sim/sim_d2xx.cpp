@@ -19,12 +19,12 @@ SimD2xx::~SimD2xx()
         delete h;
 }
 
-void SimD2xx::attach(int index, std::shared_ptr<ProgrammerSim> device)
+void SimD2xx::attach(int index, std::shared_ptr<ProgrammerSim> device, const QString &serial)
 {
     if (index < 0 || index >= device_slots)
         return;
-    const QString serial = QStringLiteral("OMBSIM%1").arg(index);
-    m_bridges[size_t(index)] = device ? std::make_unique<SimBridge>(std::move(device), serial) : nullptr;
+    const QString name = serial.isEmpty() ? QStringLiteral("OMBSIM%1").arg(index) : serial;
+    m_bridges[size_t(index)] = device ? std::make_unique<SimBridge>(std::move(device), name) : nullptr;
     set_recording(m_recording);
 }
 
@@ -45,6 +45,24 @@ void SimD2xx::attach_foreign(int index)
     if (index >= 0 && index < device_slots)
         m_bridges[size_t(index)] = std::make_unique<SimBridge>(nullptr, QStringLiteral("FOREIGN%1").arg(index));
     set_recording(m_recording);
+}
+
+std::vector<AttachedBridge> SimD2xx::attached() const
+{
+    std::vector<AttachedBridge> found;
+    for (int index = 0; index < device_slots; ++index) {
+        const SimBridge *b = m_bridges[size_t(index)].get();
+        if (!b || !b->present())
+            continue;
+        AttachedBridge a;
+        a.index = index;
+        a.serial = text(b->serial());
+        a.description = b->device() ? "emulated programmer" : "emulated foreign device";
+        a.bus = 1;
+        a.address = index + 1;
+        found.push_back(a);
+    }
+    return found;
 }
 
 SimBridge *SimD2xx::bridge(int index) const
@@ -110,14 +128,22 @@ FT_STATUS SimD2xx::open(int index, FT_HANDLE *handle)
 {
     ++m_counters.opens;
     FT_STATUS status = FT_OK;
-    SimBridge *b = bridge(index);
+    const int target = m_only < 0 ? index : index == 0 ? m_only : -1;
+    SimBridge *b = bridge(target);
+    std::unique_ptr<SimStorageLock> claim;
+    const QString storage = b && b->device() ? b->device()->config().storage : QString();
     if (!b || !b->present()) {
         status = FT_DEVICE_NOT_FOUND;
-    } else if (read_timeout_ms(index) >= 0) {
+    } else if (read_timeout_ms(target) >= 0) {
         status = FT_DEVICE_NOT_OPENED; // already open through another handle
+    } else if (!storage.isEmpty() && !(claim = SimStorageLock::take(storage))) {
+        status = FT_DEVICE_NOT_OPENED; // another process has it open
     } else {
+        if (claim)
+            b->device()->meet_storage();
         auto *h = new Handle;
-        h->index = index;
+        h->index = target;
+        h->claim = std::move(claim);
         m_handles.insert(h);
         *handle = h;
     }
@@ -219,9 +245,10 @@ std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config, QStringList *
     for (int i = 0; config.index != SIM_NO_DEVICE && i < config.count; ++i) {
         SimConfig own = config;
         if (i > 0) {
-            // The injected fault and the programmer's memory belong to the first programmer.
+            // The injected fault, the burns and the corrupt bytes belong to the first
+            // programmer; each keeps its memory in a file of its own.
             own.fault = SimFault();
-            own.storage.clear();
+            own.storage = config.more_storage.value(i - 1);
             own.burns = 0;
             own.corrupt.clear();
         }
@@ -232,7 +259,7 @@ std::unique_ptr<SimD2xx> make_sim_backend(const SimConfig &config, QStringList *
                 qFatal("programmer emulator: %s", qPrintable(problem));
             problems->append(problem);
         }
-        backend->attach(config.index + i, std::move(device));
+        backend->attach(config.index + i, std::move(device), sim_serial(config, i, config.index + i));
     }
     for (int index : config.foreign)
         backend->attach_foreign(index);

@@ -6,11 +6,14 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/d2xx_backend.h"
 #include "platform/d2xx_trace.h"
+#include "platform/device_choice.h"
 #include "sim/programmer_sim.h"
 #include "sim/sim_bridge.h"
+#include "sim/sim_storage_lock.h"
 
 // Call and byte counts of the emulated link, with the time the same calls would take on
 // a full-speed and a high-speed bridge (sim_transfer_model.h), and the time the calls
@@ -56,10 +59,16 @@ public:
     ~SimD2xx() override;
 
     // Puts a programmer behind the bridge at index (replacing any), or removes it with null.
-    void attach(int index, std::shared_ptr<ProgrammerSim> device);
+    // The bridge's serial number is OMBSIM<index> unless given.
+    void attach(int index, std::shared_ptr<ProgrammerSim> device, const QString &serial = QString());
     // Puts a bridge of some other device at index: it opens and never answers.
     void attach_foreign(int index);
     ProgrammerSim *device(int index) const;
+    // The bridges as a bus scan finds them: one channel each, on bus 1 at address index + 1.
+    std::vector<AttachedBridge> attached() const;
+    // From now on device index 0 is the bridge at index and no other index holds one, as a
+    // real backend shows the one bridge a serial number or place picked; -1 shows all again.
+    void show_only(int index) { m_only = index; }
     SimBridge *bridge(int index) const;
     // Writes one line per call to the file (appended); empty path: no trace.
     bool set_trace_file(const QString &path);
@@ -90,6 +99,7 @@ private:
         int index = 0;
         DWORD read_ms = fresh_handle_timeout_ms;
         DWORD write_ms = fresh_handle_timeout_ms;
+        std::unique_ptr<SimStorageLock> claim; // of a programmer that other processes meet too
     };
     Handle *find(FT_HANDLE handle) const;
     void log(SimCall::Kind kind, const Handle *h, DWORD asked, DWORD moved, FT_STATUS status);
@@ -97,6 +107,7 @@ private:
 
     SimBridgeSettings m_settings;
     bool m_recording = true;
+    int m_only = -1;
     std::array<std::unique_ptr<SimBridge>, device_slots> m_bridges;
     std::set<Handle *> m_handles;
     SimCounters m_counters;

@@ -57,11 +57,13 @@ QString thread_main::text(const QString &key) const
 
 void thread_main::print_key(const QString &key, const QColor &colour)
 {
+    emit signal_print_key(key);
     emit signal_print_msg(text(key), colour);
 }
 
 void thread_main::print_value(const QString &key, const QString &value, const QColor &colour)
 {
+    emit signal_print_key(key);
     emit signal_print_msg(text(key) + value, colour);
 }
 

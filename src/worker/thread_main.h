@@ -73,6 +73,8 @@ public:
 signals:
     void signal_print_msg(QString msg, QColor color);
     void signal_print_msg(QString msg);
+    // The message key of the line that follows, for reports that name keys (ombrel-cli --json).
+    void signal_print_key(QString key);
     void signal_web_files();
     void signal_web_dialog_ok();
     void signal_web_msg_successful(QString driver_chip_Code);

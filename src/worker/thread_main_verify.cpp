@@ -34,8 +34,11 @@ void thread_main::slot_check_to_writor()
 
 void thread_main::print_report(const ReportLines &lines)
 {
-    for (const ReportLine &line : lines)
+    for (const ReportLine &line : lines) {
+        if (!line.key.isEmpty())
+            emit signal_print_key(line.key);
         emit signal_print_msg(line.key.isEmpty() ? line.text : text(line.key) + line.text, report_colour(line.kind));
+    }
 }
 
 void thread_main::slot_set_verify_reference(QByteArray record)

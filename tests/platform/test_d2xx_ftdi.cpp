@@ -82,9 +82,12 @@ class TestD2xxFtdi : public QObject {
 
     void make_backend()
     {
-        // Only index 1 has a bridge attached.
+        // Only index 1 has a bridge attached that this program may open; another holds index 2.
         backend = std::make_unique<FtdiBackend>(
-            [this](int index) { return index == 1 ? std::make_unique<FakePort>(bridge) : nullptr; },
+            [this](int index, bool *in_use) {
+                *in_use = index == 2;
+                return index == 1 ? std::make_unique<FakePort>(bridge) : nullptr;
+            },
             [this] { return bridge.now; });
     }
 
@@ -95,6 +98,7 @@ private slots:
         make_backend();
         handle = nullptr;
         QCOMPARE(backend->open(0, &handle), FT_DEVICE_NOT_FOUND);
+        QCOMPARE(backend->open(2, &handle), FT_DEVICE_NOT_OPENED);
         QCOMPARE(backend->open(1, &handle), FT_OK);
         QCOMPARE(backend->set_timeouts(handle, 50, 70), FT_OK);
     }

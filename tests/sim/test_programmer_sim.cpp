@@ -68,7 +68,8 @@ private slots:
                                                       "temperature=-384\nhardware_version=0xFFFF\nvpp_fault=0xFE\n"
                                                       "firmware_kind=0xFF\n[device]\nindex=1\ncount=2\nforeign=0, 4\n"
                                                       "chip_id=0x3412\nchip_type=5\ncustom_data_reply=1\n"
-                                                      "operate_reply=0xAA\nidle_timeout_ms=250\nstorage=memory/programmer.bin\n"
+                                                      "operate_reply=0xAA\nidle_timeout_ms=250\nstorage=memory/programmer.bin, b.bin\n"
+                                                      "serials=LINE-A\n"
                                                       "burns=3\ncorrupt=0, 0x10\n[bridge]\nlatency_ms=1\n"
                                                       "speed=high\n[fault]\nkind=late\nexchange=4\ndelay_ms=6000\n"),
                                             &problems);
@@ -89,6 +90,10 @@ private slots:
         QCOMPARE(c.operate_reply, uint8_t(0xAA));
         QCOMPARE(c.idle_timeout_ms, 250);
         QCOMPARE(c.storage, QStringLiteral("memory/programmer.bin"));
+        QCOMPARE(c.more_storage, QStringList{QStringLiteral("b.bin")});
+        QCOMPARE(c.serials, QStringList{QStringLiteral("LINE-A")});
+        QCOMPARE(sim_serial(c, 0, 1), QStringLiteral("LINE-A"));
+        QCOMPARE(sim_serial(c, 1, 2), QStringLiteral("OMBSIM2"));
         QCOMPARE(c.burns, 3);
         QCOMPARE(c.corrupt, QList<int>({0, 16}));
         QCOMPARE(c.bridge.latency_ms, 1);
@@ -142,6 +147,16 @@ private slots:
                                                        << "device/foreign = \"1\": index 1 holds a programmer";
         QTest::newRow("foreign index repeated") << QByteArray("[device]\nforeign=2,2\n") << "device/foreign = \"2,2\"";
         QTest::newRow("storage that names no file") << QByteArray("[device]\nstorage=\n") << "device/storage = \"\": names no file";
+        QTest::newRow("storage list with a gap") << QByteArray("[device]\ncount=3\nstorage=a.bin,,c.bin\n")
+                                                 << "device/storage = \"a.bin,,c.bin\": names no file";
+        QTest::newRow("more storage files than programmers") << QByteArray("[device]\nstorage=a.bin,b.bin\n")
+                                                             << "device/storage = \"a.bin,b.bin\": more files";
+        QTest::newRow("more serials than programmers") << QByteArray("[device]\ncount=2\nserials=A,B,C\n")
+                                                       << "device/serials = \"A,B,C\": more serial numbers";
+        QTest::newRow("serial with a space") << QByteArray("[device]\nserials=LINE A\n") << "device/serials = \"LINE A\"";
+        QTest::newRow("empty serial") << QByteArray("[device]\ncount=2\nserials=A,\n") << "device/serials = \"A,\"";
+        QTest::newRow("serial too long") << QByteArray("[device]\nserials=" + QByteArray(33, 'S') + "\n")
+                                         << "device/serials";
         QTest::newRow("burns beyond a counter") << QByteArray("[device]\nburns=65536\n") << "device/burns = \"65536\"";
         QTest::newRow("corrupt offset repeated") << QByteArray("[device]\ncorrupt=1,1\n") << "device/corrupt = \"1,1\"";
         QTest::newRow("corrupt offset beyond the storage") << QByteArray("[device]\ncorrupt=0x40000\n")
