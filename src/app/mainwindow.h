@@ -189,6 +189,7 @@ private:
     void hand_worker_operation_mode(bool verify_only);
     void hand_worker_verify_reference();
     RecordMarks record_marks() const;
+    bool complete_checked_record(unsigned char *record);
     // Web burn files and the software update (mainwindow_web.cpp).
     void connect_web();
     void preset_web_options();

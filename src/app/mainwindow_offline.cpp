@@ -85,6 +85,18 @@ bool MainWindow::take_download_options()
     return run_offline_dialog();
 }
 
+// The window's checks of a record that holds its options, and then its own bytes; a refusal
+// is printed and leaves the record as it was.
+bool MainWindow::complete_checked_record(unsigned char *record)
+{
+    const QString refused =
+        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
+    if (refused.isEmpty())
+        return true;
+    slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
+    return false;
+}
+
 // Everything after the choice of the program: the record's head, its options, the
 // window's checks and bytes, then the request. Shared by every way into a download.
 void MainWindow::download_to_burner()
@@ -93,12 +105,8 @@ void MainWindow::download_to_burner()
     fill_record_head(record, current_chip, main_image);
     if (!take_download_options())
         return;
-    const QString refused =
-        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
-    if (!refused.isEmpty()) {
-        slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
+    if (!complete_checked_record(record))
         return;
-    }
     slot_print_msg(text("OPERATION_TIPS/load_burnner"), report_colour(ReportKind::progress));
     slot_progress_bar(true);
     finish_web_record(record);

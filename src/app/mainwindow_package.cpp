@@ -46,12 +46,8 @@ void MainWindow::slot_ini_hex_open_ini()
     m_channel_mode = 0;
     if (!run_offline_dialog())
         return;
-    const QString refused =
-        check_and_complete_record(record, current_chip, main_image, custom_data_area(), record_marks());
-    if (!refused.isEmpty()) {
-        slot_print_msg(m_files.text(refused), report_colour(ReportKind::error));
+    if (!complete_checked_record(record))
         return;
-    }
     write_package(package_for_record(record, current_chip, main_image, m_offline.burn_times_add_array[0],
                                      m_channel_mode, m_offline.user_data.data(), voice_store));
     // The program went into the package; it has to be loaded again before any other use.
