@@ -63,7 +63,7 @@ public:
     void set_web_request_busy(bool busy) { m_web_request_busy = busy; }
     // How long a web request may receive nothing before it ends with the time-out text.
     void set_transfer_timeout(int ms) { m_transfer_timeout_ms = ms; }
-    // The folder of the programmer's firmware files; by default "Firmware" beside the program.
+    // The firmware folder (and the chips' calibration firmware in it); by default "Firmware" beside the program.
     void set_firmware_dir(const QString &dir) { m_firmware_dir = dir; }
     QString firmware_dir() const;
 

@@ -1,7 +1,5 @@
 // The download: the project (record, user data, program, temperature-calibration firmware)
 // into the programmer's storage, then the verification of what it holds.
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
 
@@ -75,7 +73,7 @@ bool thread_main::fail_with(const char *key)
 bool thread_main::load_temp_firmware(unsigned char *record, std::uint32_t &length)
 {
     length = 0;
-    const QString path = temp_firmware_path(QCoreApplication::applicationDirPath(), m_chip.chip_type, m_chip.chip_name);
+    const QString path = temp_firmware_path(firmware_dir(), m_chip.chip_type, m_chip.chip_name);
     if (m_chip.family().otp || !temp_calibration_on(record) || path.isEmpty()) {
         put_temp_firmware_length(record, 0);
         return true;
