@@ -254,6 +254,11 @@ private slots:
                 QVERIFY2(job.errors() == 0 && job.all_verified(), qPrintable(where));
             } else {
                 QVERIFY2(job.errors() == 1, qPrintable(where));
+                // A download that failed is not verified.
+                const QStringList texts = job.capture->texts();
+                if (!verify_alone && !texts.contains(QStringLiteral("Download successdul")))
+                    QVERIFY2(!texts.contains(job.worker->text(QStringLiteral("OPERATION_TIPS/verify_burner"))),
+                             qPrintable(where));
                 QVERIFY2(job.outcomes.last() == RequestOutcome::failed, qPrintable(where));
             }
             job.download(voice);
