@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "../image/hex_records.h"
 #include "../link/sim_fixture.h"
 #include "../sim/sim_host_streams.h"
 #include "config/chip_family.h"
@@ -29,6 +28,8 @@
 #include "support/test_home.h"
 #include "worker/thread_main.h"
 
+#include "firmware_files.h"
+
 namespace {
 
 QByteArray pattern(int size, unsigned seed)
@@ -40,12 +41,6 @@ QByteArray pattern(int size, unsigned seed)
         b = char((x >> 16) % 255);
     }
     return bytes;
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray host_bytes(const WireScript &script)
@@ -305,7 +300,7 @@ private slots:
         const QString folder = firmware.filePath(chip);
         QVERIFY(QDir().mkpath(folder));
         if (!text.isEmpty())
-            QVERIFY(write_bytes(folder + QLatin1Char('/') + file, text));
+            QVERIFY(write_file(folder + QLatin1Char('/') + file, text));
 
         Job job(settings, pattern(96, 5));
         job.worker->set_firmware_dir(firmware.path());
@@ -323,7 +318,7 @@ private slots:
             QCOMPARE(job.sim->device(0)->replies(), int64_t(0));
             // The file in place: the same download goes through.
             const char *name = chip_family(settings.chip_type, settings.chip_name).temp_firmware;
-            QVERIFY(write_bytes(folder + QLatin1Char('/') + QLatin1String(name),
+            QVERIFY(write_file(folder + QLatin1Char('/') + QLatin1String(name),
                                 hex_record(0, 0x00, QByteArray::fromHex("a1a2a3a4")) + hex_eof()));
             stored = settings.chip_type == 3 ? QByteArray::fromHex("a4a3a2a1") : QByteArray::fromHex("a1a2a3a4");
             length = 4;
