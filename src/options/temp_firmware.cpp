@@ -3,12 +3,12 @@
 #include "image/image_buffer.h"
 #include "config/chip_family.h"
 
-QString temp_firmware_path(const QString &program_dir, int chip_type, const QString &chip_name)
+QString temp_firmware_path(const QString &firmware_dir, int chip_type, const QString &chip_name)
 {
     const char *file = chip_family(chip_type, chip_name).temp_firmware;
     if (!file)
         return {};
-    return program_dir + QStringLiteral("/Firmware/") + chip_name + QLatin1Char('/') + QLatin1String(file);
+    return firmware_dir + QLatin1Char('/') + chip_name + QLatin1Char('/') + QLatin1String(file);
 }
 
 bool prepare_temp_firmware(ImageBuffer &firmware, int chip_type, std::uint32_t &length)

@@ -12,9 +12,9 @@ struct ImageBuffer;
 // Bytes the programmer keeps for the firmware.
 constexpr std::uint32_t TEMP_FIRMWARE_SIZE = 26000;
 
-// Path of the chip's firmware file under the program directory; empty when the chip
-// calibrates without one.
-QString temp_firmware_path(const QString &program_dir, int chip_type, const QString &chip_name);
+// Path of the chip's firmware file in the firmware folder ("Firmware" beside the program),
+// in the chip's own subfolder; empty when the chip calibrates without one.
+QString temp_firmware_path(const QString &firmware_dir, int chip_type, const QString &chip_name);
 
 // Takes the freshly loaded firmware: puts its bytes in the order the family takes and
 // gives its length (last used byte - first used byte + 1). False for a firmware that did

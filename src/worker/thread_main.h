@@ -66,7 +66,8 @@ public:
     // The folder the program's own files lie in: the program's folder, or another one in a
     // test that needs it read-only.
     void set_program_dir(const QString &dir) { m_program_dir = dir; }
-    // The folder of the programmer's firmware files; by default "Firmware" beside the program.
+    // The firmware folder (and the chips' calibration firmware in it); by default "Firmware"
+    // beside the program.
     void set_firmware_dir(const QString &dir) { m_firmware_dir = dir; }
     QString firmware_dir() const;
 

@@ -74,7 +74,7 @@ bool thread_main::fail_with(const char *key)
 bool thread_main::load_temp_firmware(unsigned char *record, std::uint32_t &length)
 {
     length = 0;
-    const QString path = temp_firmware_path(m_program_dir, m_chip.chip_type, m_chip.chip_name);
+    const QString path = temp_firmware_path(firmware_dir(), m_chip.chip_type, m_chip.chip_name);
     if (m_chip.family().otp || !temp_calibration_on(record) || path.isEmpty()) {
         put_temp_firmware_length(record, 0);
         return true;

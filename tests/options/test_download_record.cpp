@@ -486,7 +486,7 @@ void TestDownloadRecord::temperature_firmware()
     QFETCH(QString, chip);
     QFETCH(QString, path);
     QFETCH(QByteArray, prepared);
-    QCOMPARE(temp_firmware_path(QStringLiteral("/p"), chip_type, chip), path);
+    QCOMPARE(temp_firmware_path(QStringLiteral("/p/Firmware"), chip_type, chip), path);
     if (prepared.isEmpty())
         return;
     Image firmware(0, 7);

@@ -11,6 +11,7 @@
 
 #include "../link/sim_fixture.h"
 #include "../sim/sim_host_streams.h"
+#include "config/chip_family.h"
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
 #include "image/image_buffer.h"
@@ -26,6 +27,8 @@
 #include "support/message_capture.h"
 #include "support/test_home.h"
 #include "worker/thread_main.h"
+
+#include "firmware_files.h"
 
 namespace {
 
@@ -246,6 +249,11 @@ private slots:
                 QVERIFY2(job.errors() == 0 && job.all_verified(), qPrintable(where));
             } else {
                 QVERIFY2(job.errors() == 1, qPrintable(where));
+                // A download that failed is not verified.
+                const QStringList texts = job.capture->texts();
+                if (!verify_alone && !texts.contains(QStringLiteral("Download successdul")))
+                    QVERIFY2(!texts.contains(job.worker->text(QStringLiteral("OPERATION_TIPS/verify_burner"))),
+                             qPrintable(where));
                 QVERIFY2(job.outcomes.last() == RequestOutcome::failed, qPrintable(where));
             }
             job.download(voice);
@@ -253,6 +261,73 @@ private slots:
                                                                         job.capture->texts().join(QLatin1Char('|'))));
             QVERIFY(job.outcomes.last() == RequestOutcome::succeeded);
         }
+    }
+
+    // The temperature-calibration firmware comes from the chip's folder in the firmware
+    // folder and reaches the programmer as it takes it: its used area, series 3 with every
+    // 4-byte group reversed. Missing, broken or of the other file kind, the download stops
+    // before anything is sent, with one red line, and with the file in place the next works.
+    void temperature_firmware_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");   // the file's text; empty: no file
+        QTest::addColumn<QByteArray>("stored"); // what the programmer keeps; empty: refused
+        QTest::addColumn<int>("length");        // record bytes 180-181
+        const QByteArray five = hex_record(0, 0x00, QByteArray::fromHex("0102030405")) + hex_eof();
+        const QByteArray eight = hex_record(0, 0x00, QByteArray::fromHex("0102030405060708")) + hex_eof();
+        // The used area ends with its 4-byte group.
+        QTest::newRow("series 5, the used area's whole groups") << "ZKC-3001" << "Temp_demo.hex" << five
+                                                                << QByteArray::fromHex("0102030405ffffff") << 8;
+        QTest::newRow("series 3, groups of four reversed") << "ZKB-2001" << "Temp_demo.ihex" << eight
+                                                           << QByteArray::fromHex("0403020108070605") << 8;
+        QTest::newRow("missing") << "ZKC-3001" << "Temp_demo.hex" << QByteArray() << QByteArray() << 0;
+        QTest::newRow("broken checksum") << "ZKC-3001" << "Temp_demo.hex"
+                                         << hex_record(0, 0x00, QByteArray::fromHex("01020304"), 1) + hex_eof()
+                                         << QByteArray() << 0;
+        QTest::newRow("no data") << "ZKC-3001" << "Temp_demo.hex" << hex_eof() << QByteArray() << 0;
+        QTest::newRow("series 3 looks for .ihex only") << "ZKB-2001" << "Temp_demo.hex" << eight << QByteArray() << 0;
+    }
+    void temperature_firmware()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, stored);
+        QFETCH(int, length);
+        const ChipSettings settings = catalogue_chip(chip);
+        QTemporaryDir firmware;
+        const QString folder = firmware.filePath(chip);
+        QVERIFY(QDir().mkpath(folder));
+        if (!text.isEmpty())
+            QVERIFY(write_file(folder + QLatin1Char('/') + file, text));
+
+        Job job(settings, pattern(96, 5));
+        job.worker->set_firmware_dir(firmware.path());
+        FlashOptions flash = job.voice_options(QByteArray());
+        flash.temp_calibration = true;
+        flash.temp_address = 0x1000;
+        job.make_record(flash);
+        job.send_record();
+        const QString log = job.capture->texts().join(QLatin1Char('|'));
+        QVERIFY2(job.settled(), qPrintable(log));
+        if (stored.isEmpty()) {
+            QVERIFY2(job.errors() == 1, qPrintable(log));
+            QVERIFY(job.capture->texts().contains(job.worker->text(QStringLiteral("buf_dialog/temp_data_error"))));
+            QCOMPARE(job.outcomes.last(), RequestOutcome::failed);
+            QCOMPARE(job.sim->device(0)->replies(), int64_t(0));
+            // The file in place: the same download goes through.
+            const char *name = chip_family(settings.chip_type, settings.chip_name).temp_firmware;
+            QVERIFY(write_file(folder + QLatin1Char('/') + QLatin1String(name),
+                                hex_record(0, 0x00, QByteArray::fromHex("a1a2a3a4")) + hex_eof()));
+            stored = settings.chip_type == 3 ? QByteArray::fromHex("a4a3a2a1") : QByteArray::fromHex("a1a2a3a4");
+            length = 4;
+            job.make_record(flash);
+            job.send_record();
+        }
+        QVERIFY2(job.errors() == 0 && job.all_verified(), qPrintable(job.capture->texts().join(QLatin1Char('|'))));
+        QCOMPARE(job.sim->device(0)->state().project.firmware.toHex(), stored.toHex());
+        QCOMPARE(int(get_be16(job.buffers.flash_array.data() + 180)), length);
     }
 
     // What the programmer receives during a download and its verification is the stream
