@@ -7,7 +7,7 @@
 
 #include "config/chip_family.h"
 #include "image/image_buffer.h"
-#include "image/package_file.h"
+#include "packages/package_file.h"
 #include "options/package_summary.h"
 
 namespace {

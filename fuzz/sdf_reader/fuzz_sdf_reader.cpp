@@ -9,7 +9,7 @@
 
 #include "config/chip_family.h"
 #include "image/image_buffer.h"
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 #include "options/flash_options.h"
 #include "options/keyed_options.h"
 #include "options/otp_options.h"

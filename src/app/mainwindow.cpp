@@ -22,7 +22,7 @@
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "config/texts.h"
-#include "image/file_key.h"
+#include "packages/file_key.h"
 #include "image/image_buffer.h"
 #include "login/login_flags.h"
 #include "options/voice_store.h"

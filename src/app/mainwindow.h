@@ -11,7 +11,7 @@
 #include "config/program_files.h"
 #include "net/form_web_files.h"
 #include "image/form_buff_view.h"
-#include "image/package_file.h"
+#include "packages/package_file.h"
 #include "options/dialog_offline_write.h"
 #include "options/dialog_offline_write_otp.h"
 #include "options/offline_buffers.h"

@@ -6,10 +6,10 @@
 
 #include "config/chip_settings.h"
 #include "config/report_colours.h"
-#include "image/dialog_ini_hex.h"
+#include "packages/dialog_ini_hex.h"
 #include "image/image_buffer.h"
-#include "image/package_record.h"
-#include "image/whole_file.h"
+#include "packages/package_record.h"
+#include "packages/whole_file.h"
 #include "login/login_flags.h"
 #include "options/offline_buffers.h"
 #include "options/record_assembly.h"

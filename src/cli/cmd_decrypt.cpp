@@ -9,7 +9,7 @@
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 #include "options/chosen_options.h"
 #include "options/decrypted_options.h"
 #include "options/offline_buffers.h"

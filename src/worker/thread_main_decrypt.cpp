@@ -7,7 +7,7 @@
 #include "config/report_colours.h"
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 #include "worker/request_scope.h"
 #include "worker/thread_main.h"
 

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "config/program_files.h"
-#include "image/file_key.h"
+#include "packages/file_key.h"
 #include "image/hex_records.h"
 #include "support/test_home.h"
 

@@ -8,7 +8,7 @@
 #include "config/chip_settings.h"
 #include "config/ini_file.h"
 #include "image/image_crc.h"
-#include "image/package_file.h"
+#include "packages/package_file.h"
 #include "image_fixture.h"
 #include "options/download_record.h"
 #include "options/offline_buffers.h"

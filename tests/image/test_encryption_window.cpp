@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "image/file_key.h"
+#include "packages/file_key.h"
 #include "image_fixture.h"
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 #include "options/flash_options.h"
 #include "options/flash_record.h"
 #include "options/record_bytes.h"

@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "image/dialog_ini_hex.h"
-#include "image/package_file.h"
+#include "packages/dialog_ini_hex.h"
+#include "packages/package_file.h"
 #include "options/record_bytes.h"
 #include "support/test_home.h"
 #include "window_fixture.h"

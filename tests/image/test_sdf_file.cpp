@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "image/file_key.h"
+#include "packages/file_key.h"
 #include "image/image_buffer.h"
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 #include "image_fixture.h"
 #include "options/record_bytes.h"
 #include "platform/c_runtime_rand.h"

@@ -1,9 +1,9 @@
-#include "image/dialog_ini_hex.h"
+#include "packages/dialog_ini_hex.h"
 
 #include <QFileInfo>
 
 #include "image/local_file_kind.h"
-#include "image/package_file.h"
+#include "packages/package_file.h"
 #include "ui/prompts.h"
 #include "ui_dialog_ini_hex.h"
 

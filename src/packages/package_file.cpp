@@ -1,4 +1,4 @@
-#include "image/package_file.h"
+#include "packages/package_file.h"
 
 #include <QFile>
 

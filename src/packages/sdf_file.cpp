@@ -1,4 +1,4 @@
-#include "image/sdf_file.h"
+#include "packages/sdf_file.h"
 
 #include <QFile>
 

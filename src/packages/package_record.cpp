@@ -1,8 +1,8 @@
-#include "image/package_record.h"
+#include "packages/package_record.h"
 
 #include "config/chip_settings.h"
 #include "image/image_buffer.h"
-#include "image/package_file.h"
+#include "packages/package_file.h"
 #include "options/download_record.h"
 #include "options/voice_store.h"
 

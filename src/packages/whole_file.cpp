@@ -1,4 +1,4 @@
-#include "image/whole_file.h"
+#include "packages/whole_file.h"
 
 #include <QSaveFile>
 
