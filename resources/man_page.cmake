@@ -2,7 +2,6 @@
 # time from its own --help into ${CMAKE_BINARY_DIR}/man/TARGET.1 and installed into
 # section 1 of the manual folder.
 include_guard(GLOBAL)
-include(GNUInstallDirs)
 
 function(ombrel_man_page target summary)
   set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
