@@ -2,9 +2,9 @@
 // file, as separate processes against the emulator: what the programmer receives against a
 // plain download of the same program with the same options, what the commands tell, and
 // what they refuse with which exit status.
-#include <QProcess>
 #include <QtTest>
 
+#include "cli_process.h"
 #include "config/program_files.h"
 #include "packages/file_key.h"
 #include "image/hex_records.h"
@@ -19,13 +19,6 @@ struct Run {
 
     int errors() const { return out.count(QStringLiteral("error: ")); }
 };
-
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QByteArray file_bytes(const QString &path)
 {
@@ -77,22 +70,15 @@ class TestCliFiles : public QObject {
     // ombrel-cli in English on a fresh emulator, tracing every USB call.
     Run cli(QStringList arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"OMBREL_PROGRAMMER", "OMBREL_TRACE", "OMBREL_SIM"})
-            env.remove(QLatin1String(name));
         const QString trace = path(QStringLiteral("trace.txt"));
         QFile::remove(trace);
         arguments.replaceInStrings(QStringLiteral("DIR/"), dir.path() + QLatin1Char('/'));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"),
-                      arguments + QStringList{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"),
-                                              QStringLiteral("--trace"), trace});
+        const QStringList common{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"),
+                                 QStringLiteral("--trace"), trace};
+        const CliRun ran = run_cli(arguments + common);
         Run run;
-        if (!process.waitForFinished(120000))
-            return run;
-        run.exit_code = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.exit_code = ran.exit_code;
+        run.out = ran.out;
         run.written = written_bytes(QString::fromLatin1(file_bytes(trace)));
         return run;
     }
@@ -102,10 +88,10 @@ class TestCliFiles : public QObject {
     QStringList job(const QString &chip, int start, int length, const QByteArray &options,
                     const QString &hex = QStringLiteral("prog.hex")) const
     {
-        write_file(path(hex), program_hex(start, length));
+        write_test_file(path(hex), program_hex(start, length));
         QStringList arguments{"--chip", chip, "--hex", "DIR/" + hex};
         if (!options.isEmpty()) {
-            write_file(path(QStringLiteral("options.ini")), options);
+            write_test_file(path(QStringLiteral("options.ini")), options);
             arguments << "--options" << "DIR/options.ini";
         }
         return arguments;
@@ -171,7 +157,7 @@ private slots:
     void voice_chip_package()
     {
         QStringList arguments = job(QStringLiteral("ZKD-4004"), 0, 0x1000, QByteArray());
-        write_file(path(QStringLiteral("voice.bin")), QByteArray(0x3FC40, '\x3C'));
+        write_test_file(path(QStringLiteral("voice.bin")), QByteArray(0x3FC40, '\x3C'));
         arguments << "--voice" << "DIR/voice.bin";
         const Run create = cli(QStringList{"package", "create", "--out", "DIR/voice.varnel"} + arguments);
         QVERIFY2(create.exit_code == 0, qPrintable(create.out));
@@ -296,16 +282,16 @@ private slots:
         QFETCH(int, exit_code);
         QFETCH(QString, said);
         QFETCH(bool, connects);
-        write_file(path(QStringLiteral("prog.hex")), program_hex(0x1400, 0x800));
-        write_file(path(QStringLiteral("calibration.ini")), "[flash]\ntemp_calibration=1\ntemp_address=1500\n");
+        write_test_file(path(QStringLiteral("prog.hex")), program_hex(0x1400, 0x800));
+        write_test_file(path(QStringLiteral("calibration.ini")), "[flash]\ntemp_calibration=1\ntemp_address=1500\n");
         QCOMPARE(cli({"package", "create", "--chip", "ZKC-3001", "--hex", "DIR/prog.hex", "--out", "DIR/good"}).exit_code,
                  0);
-        write_file(path(QStringLiteral("cut.varnel")), file_bytes(path(QStringLiteral("good.varnel"))).chopped(1));
+        write_test_file(path(QStringLiteral("cut.varnel")), file_bytes(path(QStringLiteral("good.varnel"))).chopped(1));
         QCOMPARE(cli({"encrypt", "--chip", "ZKC-3001", "--hex", "DIR/prog.hex", "--key", "40000", "--out",
                       "DIR/good.sdf"})
                      .exit_code,
                  0);
-        write_file(path(QStringLiteral("cut.sdf")), file_bytes(path(QStringLiteral("good.sdf"))).chopped(1));
+        write_test_file(path(QStringLiteral("cut.sdf")), file_bytes(path(QStringLiteral("good.sdf"))).chopped(1));
         {
             ProgramFiles files(QCoreApplication::applicationDirPath());
             files.user_conf().setValue(QStringLiteral("OFFLINE/flash_self"), QStringLiteral("0"));

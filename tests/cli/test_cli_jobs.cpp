@@ -1,9 +1,9 @@
 // ombrel-cli download, verify and options as separate processes against the emulator:
 // what they refuse before the programmer hears anything, their exit status, the options
 // file they print.
-#include <QProcess>
 #include <QtTest>
 
+#include "cli_process.h"
 #include "config/program_files.h"
 #include "support/test_home.h"
 
@@ -16,13 +16,6 @@ struct Run {
 
     int errors() const { return out.count(QStringLiteral("error: ")); }
 };
-
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QString english(const char *key)
 {
@@ -46,25 +39,19 @@ class TestCliJobs : public QObject {
     // USB call.
     Run cli(const QStringList &arguments, const QByteArray &sim_ini = QByteArray()) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"OMBREL_PROGRAMMER", "OMBREL_TRACE", "OMBREL_SIM"})
-            env.remove(QLatin1String(name));
+        QString sim_file;
         if (!sim_ini.isEmpty()) {
-            write_file(path("sim.ini"), sim_ini);
-            env.insert(QStringLiteral("OMBREL_SIM"), path("sim.ini"));
+            sim_file = path("sim.ini");
+            write_test_file(sim_file, sim_ini);
         }
         const QString trace = path("trace.txt");
         QFile::remove(trace);
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ombrel-cli"),
-                      arguments + QStringList{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"),
-                                              QStringLiteral("--trace"), trace});
+        const QStringList common{QStringLiteral("--programmer=sim"), QStringLiteral("--lang=en"),
+                                 QStringLiteral("--trace"), trace};
+        const CliRun ran = run_cli(arguments + common, sim_file);
         Run run;
-        if (!process.waitForFinished(120000))
-            return run;
-        run.exit_code = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.exit_code = ran.exit_code;
+        run.out = ran.out;
         QFile t(trace);
         if (t.open(QIODevice::ReadOnly))
             run.trace = QString::fromUtf8(t.readAll());
@@ -112,8 +99,8 @@ private slots:
         QFETCH(QByteArray, voice);
         QFETCH(int, exit_code);
         QFETCH(QString, said);
-        write_file(path("options.ini"), options);
-        write_file(path("voice.bin"), voice);
+        write_test_file(path("options.ini"), options);
+        write_test_file(path("voice.bin"), voice);
         arguments.replaceInStrings(QStringLiteral("OPTIONS"), path("options.ini"));
         arguments.replaceInStrings(QStringLiteral("VOICE"), path("voice.bin"));
         if (!arguments.contains(QStringLiteral("--stats")))
@@ -131,7 +118,7 @@ private slots:
     // and stop the download before the record is sent.
     void record_refused_by_the_window_checks()
     {
-        write_file(path("options.ini"), "[flash]\ntemp_calibration=1\ntemp_address=100\n");
+        write_test_file(path("options.ini"), "[flash]\ntemp_calibration=1\ntemp_address=100\n");
         const Run run = cli({"download", "--chip", "ZKC-3001", "--hex", sample(), "--options", path("options.ini")});
         QCOMPARE(run.exit_code, 2);
         QCOMPARE(run.errors(), 1);
@@ -166,11 +153,11 @@ private slots:
         const QByteArray sim_ini = "[device]\nstorage=" + path("programmer.store").toUtf8() + "\n";
         QStringList job{"--chip", chip, "--hex", sample()};
         if (!options.isEmpty()) {
-            write_file(path("options.ini"), options);
+            write_test_file(path("options.ini"), options);
             job << "--options" << path("options.ini");
         }
         if (voice) {
-            write_file(path("voice.bin"), QByteArray(0x3FC40, '\x3C'));
+            write_test_file(path("voice.bin"), QByteArray(0x3FC40, '\x3C'));
             job << "--voice" << path("voice.bin");
         }
         const Run download = cli(QStringList{"download"} + job, sim_ini);
