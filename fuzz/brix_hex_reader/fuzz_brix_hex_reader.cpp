@@ -5,13 +5,9 @@
 
 #include "brixtool/file_operate.h"
 
-namespace {
+#include "../fuzz_require.h"
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 void check(const MemoryArea &area)
 {

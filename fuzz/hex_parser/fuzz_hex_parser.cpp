@@ -10,13 +10,9 @@
 #include "image/image_buffer.h"
 #include "image/image_crc.h"
 
-namespace {
+#include "../fuzz_require.h"
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 void load(const char *text, std::size_t size, int chip_type, std::uint32_t code_size)
 {

@@ -10,13 +10,9 @@
 #include "packages/package_file.h"
 #include "options/package_summary.h"
 
-namespace {
+#include "../fuzz_require.h"
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // A small catalogue: one chip of each way the record head counts, and a voice chip.
 bool lookup(const QString &name, ChipSettings &chip)

@@ -14,15 +14,7 @@
 #include "options/keyed_options.h"
 #include "options/otp_options.h"
 
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "../fuzz_require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -10,15 +10,7 @@
 #include "options/otp_channel_list.h"
 #include "options/sector_list.h"
 
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "../fuzz_require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
